@@ -1,0 +1,54 @@
+#pragma once
+// Device-independent bitmaps: pixel memory in the layout of a Windows DIB section
+// (rows padded to 4 bytes), stored top row first, with its colour table.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Graphics.h"
+
+namespace vcl {
+
+class TDib {
+ public:
+  // A bitmap of 0 x 0.
+  TDib() = default;
+  // Makes a bitmap of the given size and depth (1, 4, 8, 16, 24 or 32 bits),
+  // every pixel byte zero. Pixel memory above 2 GiB, or memory the system cannot
+  // give, raises EOSError "System Error.  Code: 8." with the system's text;
+  // a negative size or another depth raises EInvalidGraphic "Bitmap image is not valid".
+  TDib(int width, int height, int bitsPerPixel);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int BitsPerPixel() const { return bpp_; }
+  bool Empty() const { return width_ == 0 || height_ == 0; }
+  std::size_t RowBytes() const { return rowBytes_; }
+  std::size_t ImageBytes() const { return rowBytes_ * static_cast<std::size_t>(height_); }
+  std::uint8_t* ScanLine(int row) { return bits_.get() + rowBytes_ * static_cast<std::size_t>(row); }
+  const std::uint8_t* ScanLine(int row) const { return bits_.get() + rowBytes_ * static_cast<std::size_t>(row); }
+
+  // Colour table for 1, 4 and 8 bits; an index past its end shows black.
+  std::vector<TRGBQuad> Palette;
+  // Channel masks for 16 and 32 bits (defaults: 5-5-5 and 8-8-8).
+  std::uint32_t RedMask = 0, GreenMask = 0, BlueMask = 0;
+  // 32-bit pixels whose fourth byte is alpha (icons); otherwise it is ignored.
+  bool HasAlpha = false;
+
+  // The colour of one pixel as 0xAARRGGBB (alpha 0xFF unless HasAlpha).
+  std::uint32_t PixelARGB(int x, int y) const;
+  // Converts a whole row to 0xAARRGGBB values, width() of them, for drawing.
+  void RowToARGB(int row, std::uint32_t* out) const;
+
+  static std::size_t RowBytesFor(int width, int bitsPerPixel);
+  // The 2 GiB limit on one bitmap's pixel memory.
+  static constexpr std::uint64_t MaxPixelBytes = std::uint64_t{1} << 31;
+
+ private:
+  int width_ = 0, height_ = 0, bpp_ = 0;
+  std::size_t rowBytes_ = 0;
+  std::unique_ptr<std::uint8_t[]> bits_;
+};
+
+}  // namespace vcl

@@ -1,0 +1,7 @@
+#include "platform/Exceptions.h"
+
+namespace vcl {
+
+void OutOfMemoryError() { throw EOutOfMemory(SOutOfMemory); }
+
+}  // namespace vcl

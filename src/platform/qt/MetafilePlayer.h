@@ -1,0 +1,10 @@
+#pragma once
+// Plays a metafile with a QPainter so that its frame fills `rect`, both ends inclusive.
+#include <QPainter>
+
+#include "platform/Graphics.h"
+
+namespace vcl {
+class TEnhMetafile;
+void PlayMetafile(QPainter& painter, const TEnhMetafile& metafile, const TRect& rect);
+}  // namespace vcl

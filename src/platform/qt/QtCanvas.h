@@ -1,0 +1,37 @@
+#pragma once
+// The drawing surface over a QPainter: the pane's paint or an image of its own.
+#include <QImage>
+#include <QPainter>
+#include <optional>
+
+#include "platform/Canvas.h"
+
+namespace vcl {
+
+class TQtCanvas : public TCanvas {
+ public:
+  explicit TQtCanvas(QPainter& painter) : painter_(&painter) {}
+  // A canvas that owns its image.
+  TQtCanvas(int width, int height, TColor background);
+  ~TQtCanvas() override;
+
+  void FillRect(const TRect& rect, TColor color) override;
+  void StretchDraw(const TRect& dest, const TDib& bitmap) override;
+  void DrawIcon(int x, int y, const TDib& icon) override;
+  void PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) override;
+  std::uint32_t Pixel(int x, int y) const override;
+
+  QPainter& Painter() { return *painter_; }
+  const QImage* Image() const { return image_ ? &*image_ : nullptr; }
+
+ private:
+  std::optional<QImage> image_;
+  std::optional<QPainter> ownPainter_;
+  QPainter* painter_;
+};
+
+QColor ToQColor(TColor color);
+// The nearest-neighbour stretch of a whole bitmap to width x height (no blending).
+QImage StretchDib(const TDib& bitmap, int width, int height);
+
+}  // namespace vcl
