@@ -1,6 +1,6 @@
 #include "platform/Dib.h"
 
-#include <new>
+#include <cstdlib>
 
 #include "platform/Exceptions.h"
 #include "platform/SystemErrors.h"
@@ -13,8 +13,9 @@ namespace {
 std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask) {
   if (mask == 0) return 0;
   int shift = __builtin_ctz(mask);
-  std::uint32_t value = (pixel & mask) >> shift;
-  std::uint32_t max = mask >> shift;
+  // 64-bit: a channel mask wider than 24 bits would overflow value * 255.
+  std::uint64_t value = (pixel & mask) >> shift;
+  std::uint64_t max = mask >> shift;
   return static_cast<std::uint8_t>((value * 255u + max / 2) / max);
 }
 
@@ -23,6 +24,8 @@ std::uint32_t Argb(const TRGBQuad& q) {
 }
 
 }  // namespace
+
+void TDib::TFreeBits::operator()(std::uint8_t* bits) const noexcept { std::free(bits); }
 
 std::size_t TDib::RowBytesFor(int width, int bitsPerPixel) {
   std::uint64_t bits = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitsPerPixel);
@@ -39,7 +42,7 @@ TDib::TDib(int width, int height, int bitsPerPixel) {
   std::uint64_t total = static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(height);
   if (total > MaxPixelBytes) RaiseLastOSError(ERROR_NOT_ENOUGH_MEMORY);
   if (total > 0) {
-    bits_.reset(new (std::nothrow) std::uint8_t[total]());
+    bits_.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(total), 1)));
     if (!bits_) RaiseLastOSError(ERROR_NOT_ENOUGH_MEMORY);
   }
   width_ = width;

@@ -48,7 +48,12 @@ class TDib {
  private:
   int width_ = 0, height_ = 0, bpp_ = 0;
   std::size_t rowBytes_ = 0;
-  std::unique_ptr<std::uint8_t[]> bits_;
+  // Zeroed memory from calloc: the system gives zero pages as they are first
+  // touched, so a large bitmap whose file holds few pixels costs little.
+  struct TFreeBits {
+    void operator()(std::uint8_t* bits) const noexcept;
+  };
+  std::unique_ptr<std::uint8_t, TFreeBits> bits_;
 };
 
 }  // namespace vcl
