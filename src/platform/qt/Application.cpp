@@ -1,0 +1,69 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QClipboard>
+#include <QIcon>
+#include <QKeySequence>
+
+#include <new>
+
+#include "platform/Exceptions.h"
+#include "platform/Forms.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(const std::string& exeName) : TComponent(nullptr) {
+  Title = TitleFromExeName(exeName);
+  Application = this;
+  // The window class (WM_CLASS) carries the title, as a taskbar entry does.
+  QGuiApplication::setApplicationName(QString::fromUtf8(Title));
+  QGuiApplication::setApplicationDisplayName(QString());
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.xpm")));
+}
+
+TApplication::~TApplication() {
+  // Components go first, while the application object still exists.
+  while (!Components().empty()) delete Components().back();
+  if (Application == this) Application = nullptr;
+}
+
+int TApplication::Run() {
+  if (MainForm) MainForm->Show();
+  QApplication::exec();
+  return 0;
+}
+
+void TApplication::Terminate() { QCoreApplication::quit(); }
+
+void TApplication::ShowException(const Exception& e) {
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  QWidget* focus = QApplication::focusWidget();
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Title),
+                  QString::fromUtf8(ErrorBoxText(e.Message())), QMessageBox::Ok,
+                  MainForm ? MainForm->Handle() : nullptr);
+  box.setObjectName("ErrorBox");
+  box.setWindowModality(Qt::ApplicationModal);
+  // Ctrl+C puts the message on the clipboard, as users of such boxes expect.
+  QShortcut copy(QKeySequence::Copy, &box);
+  QObject::connect(&copy, &QShortcut::activated, &box, [&box] {
+    QGuiApplication::clipboard()->setText(box.text());
+  });
+  box.exec();
+  if (focus) focus->setFocus();
+}
+
+void TApplication::Guard(const std::function<void()>& code) noexcept {
+  try {
+    code();
+  } catch (const Exception& e) {
+    ShowException(e);
+  } catch (const std::bad_alloc&) {
+    ShowException(EOutOfMemory(SOutOfMemory));
+  } catch (const std::exception& e) {
+    ShowException(Exception(e.what()));
+  }
+}
+
+}  // namespace vcl

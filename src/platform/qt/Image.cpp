@@ -1,0 +1,82 @@
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include "platform/Exceptions.h"
+#include "platform/ExtCtrls.h"
+#include "platform/Forms.h"
+#include "platform/qt/QtCanvas.h"
+
+namespace vcl {
+
+std::function<std::unique_ptr<TPictureBase>()> TImage::PictureFactory;
+
+namespace {
+
+// The pane's widget: paints the picture; an error while painting finishes the
+// paint and shows its box right after it.
+class TImageWidget : public QWidget {
+ public:
+  explicit TImageWidget(TImage& image) : image_(image) {
+    setFocusPolicy(Qt::NoFocus);
+    // The area is cleared to the window colour before every paint: under an
+    // icon or a metafile that colour shows through, and an opaque picture that
+    // draws nothing (an empty bitmap, a failed decode) leaves the pane plain.
+    setAutoFillBackground(true);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    TQtCanvas canvas(painter);
+    try {
+      image_.Paint(canvas);
+    } catch (const Exception& e) {
+      Report(std::make_shared<Exception>(e));
+    } catch (const std::bad_alloc&) {
+      Report(std::make_shared<Exception>(EOutOfMemory(SOutOfMemory)));
+    }
+  }
+
+ private:
+  static void Report(std::shared_ptr<Exception> error) {
+    QTimer::singleShot(0, [error] {
+      if (Application) Application->ShowException(*error);
+    });
+  }
+  TImage& image_;
+};
+
+}  // namespace
+
+struct TImage::TImpl {
+  TImageWidget* Widget = nullptr;
+};
+
+TImage::TImage(TComponent* owner) : TControl(owner), impl_(std::make_unique<TImpl>()) {
+  impl_->Widget = new TImageWidget(*this);
+  impl_->Widget->setObjectName("Image");
+  if (PictureFactory) {
+    Picture = PictureFactory();
+    Picture->OnChange = [this] { PictureChanged(); };
+  }
+}
+
+TImage::~TImage() { delete impl_->Widget; }
+
+QWidget* TImage::Handle() const { return impl_->Widget; }
+
+void TImage::Invalidate() { impl_->Widget->update(); }
+
+void TImage::PictureChanged() {
+  Invalidate();
+}
+
+void TImage::Paint(TCanvas& canvas) {
+  if (!Picture) return;
+  TRect rect{0, 0, Width, Height};
+  Picture->Draw(canvas, rect);
+}
+
+}  // namespace vcl

@@ -1,0 +1,32 @@
+#include "platform/Exceptions.h"
+#include "platform/StdCtrls.h"
+#include "platform/textpane/TextPaneWidget.h"
+
+namespace vcl {
+
+std::function<std::unique_ptr<TStrings>(TMemo&)> TMemo::LinesFactory;
+
+struct TMemo::TImpl {
+  TTextPaneWidget* Pane = nullptr;
+};
+
+TMemo::TMemo(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<TImpl>()) {
+  impl_->Pane = new TTextPaneWidget;
+  impl_->Pane->setObjectName("Memo");
+  if (LinesFactory) Lines = LinesFactory(*this);
+}
+
+TMemo::~TMemo() { delete impl_->Pane; }
+
+QWidget* TMemo::Handle() const { return impl_->Pane; }
+void TMemo::Clear() { impl_->Pane->Clear(); }
+std::string TMemo::Text() const { return impl_->Pane->Text(); }
+std::size_t TMemo::TextLength() const { return impl_->Pane->TextLength(); }
+bool TMemo::SetTextBuf(std::string text) { return impl_->Pane->SetText(std::move(text)); }
+void TMemo::InsertAtTop(std::string_view bytes) {
+  if (!impl_->Pane->InsertAtTop(bytes)) throw EInvalidOperation("Text exceeds memo capacity");
+}
+void TMemo::BeginUpdate() { impl_->Pane->BeginUpdate(); }
+void TMemo::EndUpdate() { impl_->Pane->EndUpdate(); }
+
+}  // namespace vcl

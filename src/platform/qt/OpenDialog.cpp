@@ -1,0 +1,91 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QScreen>
+#include <QSortFilterProxyModel>
+
+#include "platform/Dialogs.h"
+#include "platform/Forms.h"
+
+namespace vcl {
+
+namespace {
+
+// Shows folders and the files that match the selected type's patterns, by the
+// original system's rules rather than Qt's (case, "*.*").
+class TPatternProxy : public QSortFilterProxyModel {
+ public:
+  std::string Patterns = "*";
+
+ protected:
+  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+    auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (!model) return true;
+    QModelIndex index = model->index(row, 0, parent);
+    if (model->isDir(index)) return true;
+    return MatchesFilterPatterns(model->fileName(index).toStdString(), Patterns);
+  }
+};
+
+// On the monitor of the active window, centred across, a third of the free
+// height above.
+void Place(QFileDialog& dialog) {
+  QWidget* active = QApplication::activeWindow();
+  if (!active && Application && Application->MainForm) active = Application->MainForm->Handle();
+  QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect monitor = screen->geometry();
+  QSize size = dialog.size();
+  dialog.move(monitor.left() + (monitor.width() - size.width()) / 2,
+              monitor.top() + (monitor.height() - size.height()) / 3);
+}
+
+}  // namespace
+
+bool TOpenDialog::Execute() {
+  std::vector<TFilterPair> pairs = ParseFilter(Filter);
+  QWidget* parent = Application && Application->MainForm ? Application->MainForm->Handle() : nullptr;
+  QFileDialog dialog(parent);
+  dialog.setObjectName("OpenDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);  // the file need not exist
+  dialog.setWindowModality(Qt::ApplicationModal);
+
+  // Only the descriptions show; the patterns are applied by the proxy.
+  QStringList names;
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    names << QString::fromUtf8(pairs[i].Description) + QStringLiteral(" (*)");
+  auto* proxy = new TPatternProxy;
+  dialog.setProxyModel(proxy);
+  auto select = [&](int index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < pairs.size()) proxy->Patterns = pairs[index].Patterns;
+    proxy->invalidate();
+  };
+  if (!names.isEmpty()) dialog.setNameFilters(names);
+  int selected = FilterIndex - 1;
+  if (selected >= 0 && selected < names.size()) dialog.selectNameFilter(names[selected]);
+  else selected = 0;
+  select(selected);
+  // With the patterns hidden, the dialog reports a type by its description.
+  auto positionOf = [&](const QString& filter) {
+    for (int i = 0; i < names.size(); ++i)
+      if (names[i] == filter || QString::fromUtf8(pairs[i].Description) == filter) return i;
+    return -1;
+  };
+  QObject::connect(&dialog, &QFileDialog::filterSelected, [&](const QString& filter) { select(positionOf(filter)); });
+
+  if (!FileName.empty()) dialog.selectFile(QString::fromUtf8(FileName));
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(600, 400)));
+  Place(dialog);
+
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  // The name as bytes of the file system (Qt always uses UTF-8 for names).
+  FileName = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+  int index = positionOf(dialog.selectedNameFilter());
+  FilterIndex = index >= 0 ? index + 1 : FilterIndex;
+  return true;
+}
+
+}  // namespace vcl

@@ -1,0 +1,111 @@
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/CodePage.h"
+#include "platform/Exceptions.h"
+#include "platform/Forms.h"
+#include "platform/Startup.h"
+
+namespace vcl {
+
+namespace {
+
+std::string g_module = "velmora";
+int g_signalPipe[2] = {-1, -1};
+
+[[noreturn]] void StartupFailure(const char* className, const std::string& message, bool canShowBox) {
+  std::string text = ApplicationErrorText(className, g_module, nullptr, message);
+  std::fprintf(stderr, "%s\n", text.c_str());
+  if (canShowBox && QApplication::instance()) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), QString::fromUtf8(text));
+    box.exec();
+  }
+  std::fflush(stderr);
+  ::_exit(1);
+}
+
+// Qt ends the process on a fatal message (no display, no platform plugin):
+// that becomes the start-up failure text instead of an abort.
+void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) StartupFailure("EOSError", message.trimmed().toStdString(), false);
+  if (type == QtCriticalMsg || type == QtWarningMsg)
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+void OnSignal(int) {
+  char byte = 1;
+  [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// Log-off and shutdown (SIGTERM, SIGHUP) close the window the normal way.
+void InstallCloseSignals() {
+  if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char buffer[16];
+    while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    if (Application && Application->MainForm) Application->MainForm->Close();
+    else QCoreApplication::quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
+
+int ScreenColorBits() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->depth() : 24;
+}
+
+int RunProgram(const char* exePath, const std::function<void()>& initialize,
+               const std::function<void()>& finalize) {
+  std::string exe = exePath ? exePath : "velmora";
+  g_module = exe.substr(exe.find_last_of('/') + 1);
+  std::setlocale(LC_ALL, "");
+  SetCodePageFromLocale();
+  // The window's own density rule scales fonts and panes, not Qt's.
+  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  qInstallMessageHandler(MessageHandler);
+
+  // Qt sees only the program's name, so its own options cannot act.
+  int argc = 1;
+  char* argv[] = {exe.data(), nullptr};
+  QApplication qtApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  int exitCode = 0;
+  {
+    TApplication application(exe);
+    try {
+      InstallCloseSignals();
+      initialize();
+    } catch (const Exception& e) {
+      StartupFailure(e.ClassName(), e.Message(), true);
+    } catch (const std::bad_alloc&) {
+      StartupFailure("EOutOfMemory", SOutOfMemory, true);
+    } catch (const std::exception& e) {
+      StartupFailure("Exception", e.what(), true);
+    }
+    exitCode = application.Run();
+  }
+  if (finalize) finalize();
+  return exitCode;
+}
+
+}  // namespace vcl
