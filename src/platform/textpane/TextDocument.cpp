@@ -1,0 +1,304 @@
+#include "platform/textpane/TextDocument.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace vcl {
+
+namespace {
+
+constexpr std::size_t BufferLimit = std::numeric_limits<std::uint32_t>::max();
+
+// Offsets of the line feeds in bytes, each plus `base`, appended to `feeds`.
+std::uint32_t CollectLineFeeds(std::string_view bytes, std::size_t base, std::vector<std::uint32_t>& feeds) {
+  std::uint32_t count = 0;
+  const char* begin = bytes.data();
+  const char* end = begin + bytes.size();
+  for (const char* p = begin; p < end;) {
+    const void* hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    if (!hit) break;
+    const char* lf = static_cast<const char*>(hit);
+    feeds.push_back(static_cast<std::uint32_t>(base + static_cast<std::size_t>(lf - begin)));
+    ++count;
+    p = lf + 1;
+  }
+  return count;
+}
+
+}  // namespace
+
+struct TTextDocument::TUndoStep {
+  std::vector<TPiece> Pieces;
+  std::size_t SelStart;
+  std::size_t SelEnd;
+};
+
+TTextDocument::TTextDocument() { RebuildSums(); }
+TTextDocument::~TTextDocument() = default;
+
+void TTextDocument::SetText(std::string bytes) {
+  original_ = std::move(bytes);
+  std::vector<std::uint32_t>().swap(originalFeeds_);
+  std::uint32_t feeds = CollectLineFeeds(original_, 0, originalFeeds_);
+  std::string().swap(added_);
+  std::vector<std::uint32_t>().swap(addedFeeds_);
+  prepended_.reset();
+  prependedCapacity_ = prependedLength_ = 0;
+  std::vector<std::uint32_t>().swap(prependedFeeds_);
+  pieces_.clear();
+  if (!original_.empty())
+    pieces_.push_back({Original, 0, static_cast<std::uint32_t>(original_.size()), feeds});
+  undo_.reset();
+  ++version_;
+  RebuildSums();
+}
+
+void TTextDocument::Clear() { SetText(std::string()); }
+
+void TTextDocument::InsertAtTop(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (prependedLength_ + bytes.size() > BufferLimit) Compact();
+  std::size_t oldFront = prependedLength_;
+  std::size_t feedsBefore = prependedFeeds_.size();
+  Prepend(bytes);
+  auto feeds = static_cast<std::uint32_t>(prependedFeeds_.size() - feedsBefore);
+  auto length = static_cast<std::uint32_t>(bytes.size());
+  // Line after line inserted at the top grows one piece: the reversed load
+  // keeps the piece list at one entry.
+  if (!pieces_.empty() && pieces_[0].Buffer == Prepended && pieces_[0].Offset == oldFront) {
+    pieces_[0].Offset += length;
+    pieces_[0].Length += length;
+    pieces_[0].LineFeeds += feeds;
+  } else {
+    pieces_.insert(pieces_.begin(), TPiece{Prepended, static_cast<std::uint32_t>(prependedLength_), length, feeds});
+  }
+  undo_.reset();
+  ++version_;
+  RebuildSums();
+}
+
+void TTextDocument::Replace(std::size_t pos, std::size_t count, std::string_view bytes) {
+  pos = std::min(pos, length_);
+  count = std::min(count, length_ - pos);
+  if (count == 0 && bytes.empty()) return;
+  if (added_.size() + bytes.size() > BufferLimit) Compact();
+  std::size_t first = SplitAt(pos);
+  std::size_t last = SplitAt(pos + count);
+  pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(first), pieces_.begin() + static_cast<std::ptrdiff_t>(last));
+  if (!bytes.empty()) {
+    std::size_t feedsBefore = addedFeeds_.size();
+    std::uint32_t offset = AppendAdded(bytes);
+    auto feeds = static_cast<std::uint32_t>(addedFeeds_.size() - feedsBefore);
+    auto length = static_cast<std::uint32_t>(bytes.size());
+    // Typing appends to the piece it typed last.
+    if (first > 0 && pieces_[first - 1].Buffer == Added &&
+        pieces_[first - 1].Offset + pieces_[first - 1].Length == offset) {
+      pieces_[first - 1].Length += length;
+      pieces_[first - 1].LineFeeds += feeds;
+    } else {
+      pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(first), TPiece{Added, offset, length, feeds});
+    }
+  }
+  ++version_;
+  RebuildSums();
+}
+
+std::string TTextDocument::Text() const {
+  std::string out;
+  out.reserve(length_);
+  for (const TPiece& piece : pieces_) out.append(PieceData(piece), piece.Length);
+  return out;
+}
+
+std::string TTextDocument::Read(std::size_t pos, std::size_t count) const {
+  std::string out;
+  ReadInto(pos, count, out);
+  return out;
+}
+
+void TTextDocument::ReadInto(std::size_t pos, std::size_t count, std::string& out) const {
+  if (pos >= length_) return;
+  count = std::min(count, length_ - pos);
+  for (std::size_t i = PieceIndexOf(pos); count > 0 && i < pieces_.size(); ++i) {
+    std::size_t rel = pos - starts_[i];
+    std::size_t take = std::min<std::size_t>(count, pieces_[i].Length - rel);
+    out.append(PieceData(pieces_[i]) + rel, take);
+    pos += take;
+    count -= take;
+  }
+}
+
+char TTextDocument::ByteAt(std::size_t pos) const {
+  if (pos >= length_) return '\0';
+  std::size_t i = PieceIndexOf(pos);
+  return PieceData(pieces_[i])[pos - starts_[i]];
+}
+
+std::string_view TTextDocument::ChunkAt(std::size_t pos) const {
+  if (pos >= length_) return {};
+  std::size_t i = PieceIndexOf(pos);
+  std::size_t rel = pos - starts_[i];
+  return {PieceData(pieces_[i]) + rel, pieces_[i].Length - rel};
+}
+
+std::string_view TTextDocument::ChunkBefore(std::size_t pos) const {
+  if (pos == 0 || pos > length_) return {};
+  std::size_t i = PieceIndexOf(pos - 1);
+  return {PieceData(pieces_[i]), pos - starts_[i]};
+}
+
+std::size_t TTextDocument::LineStart(std::size_t line) const {
+  if (line == 0) return 0;
+  if (line >= LineCount()) return length_;
+  // The line starts after the line's-th line feed of the text.
+  auto it = std::upper_bound(lineFeeds_.begin(), lineFeeds_.end(), static_cast<std::uint64_t>(line - 1));
+  auto i = static_cast<std::size_t>(it - lineFeeds_.begin()) - 1;
+  auto n = static_cast<std::uint32_t>(line - 1 - lineFeeds_[i]);
+  return starts_[i] + NthLineFeed(pieces_[i], n) + 1;
+}
+
+std::size_t TTextDocument::LineEnd(std::size_t line) const {
+  if (line + 1 >= LineCount()) return length_;
+  std::size_t lineFeed = LineStart(line + 1) - 1;
+  if (lineFeed > LineStart(line) && ByteAt(lineFeed - 1) == '\r') return lineFeed - 1;
+  return lineFeed;
+}
+
+std::size_t TTextDocument::LineOfPos(std::size_t pos) const {
+  if (pos >= length_) return LineCount() - 1;
+  std::size_t i = PieceIndexOf(pos);
+  return lineFeeds_[i] + LineFeedsBefore(pieces_[i], static_cast<std::uint32_t>(pos - starts_[i]));
+}
+
+void TTextDocument::SaveUndo(std::size_t selStart, std::size_t selEnd) {
+  undo_ = std::make_unique<TUndoStep>(TUndoStep{pieces_, selStart, selEnd});
+}
+
+void TTextDocument::DropUndo() { undo_.reset(); }
+
+bool TTextDocument::Undo(std::size_t& selStart, std::size_t& selEnd) {
+  if (!undo_) return false;
+  std::swap(pieces_, undo_->Pieces);
+  std::swap(selStart, undo_->SelStart);
+  std::swap(selEnd, undo_->SelEnd);
+  ++version_;
+  RebuildSums();
+  return true;
+}
+
+const char* TTextDocument::PieceData(const TPiece& piece) const {
+  switch (piece.Buffer) {
+    case Original: return original_.data() + piece.Offset;
+    case Added: return added_.data() + piece.Offset;
+    case Prepended: break;
+  }
+  return prepended_.get() + (prependedCapacity_ - piece.Offset);
+}
+
+std::uint32_t TTextDocument::LineFeedsBefore(const TPiece& piece, std::uint32_t count) const {
+  if (piece.Buffer == Prepended) {
+    // The piece's first `count` bytes lie at distances (Offset - count, Offset].
+    const auto& f = prependedFeeds_;
+    auto hi = std::upper_bound(f.begin(), f.end(), piece.Offset);
+    auto lo = std::upper_bound(f.begin(), f.end(), piece.Offset - count);
+    return static_cast<std::uint32_t>(hi - lo);
+  }
+  const auto& f = piece.Buffer == Original ? originalFeeds_ : addedFeeds_;
+  auto lo = std::lower_bound(f.begin(), f.end(), piece.Offset);
+  auto hi = std::lower_bound(lo, f.end(), piece.Offset + count);
+  return static_cast<std::uint32_t>(hi - lo);
+}
+
+std::uint32_t TTextDocument::NthLineFeed(const TPiece& piece, std::uint32_t n) const {
+  if (piece.Buffer == Prepended) {
+    // Later bytes of the piece lie nearer the end, at smaller distances.
+    const auto& f = prependedFeeds_;
+    auto hi = std::upper_bound(f.begin(), f.end(), piece.Offset);
+    return piece.Offset - *(hi - 1 - n);
+  }
+  const auto& f = piece.Buffer == Original ? originalFeeds_ : addedFeeds_;
+  auto lo = std::lower_bound(f.begin(), f.end(), piece.Offset);
+  return *(lo + n) - piece.Offset;
+}
+
+std::size_t TTextDocument::PieceIndexOf(std::size_t pos) const {
+  auto it = std::upper_bound(starts_.begin(), starts_.end(), static_cast<std::uint64_t>(pos));
+  std::size_t i = static_cast<std::size_t>(it - starts_.begin()) - 1;
+  return std::min(i, pieces_.empty() ? 0 : pieces_.size() - 1);
+}
+
+std::size_t TTextDocument::SplitAt(std::size_t pos) {
+  if (pos >= length_) return pieces_.size();
+  std::size_t i = PieceIndexOf(pos);
+  auto rel = static_cast<std::uint32_t>(pos - starts_[i]);
+  if (rel == 0) return i;
+  TPiece left = pieces_[i];
+  TPiece right = left;
+  left.Length = rel;
+  left.LineFeeds = LineFeedsBefore(pieces_[i], rel);
+  right.Offset = right.Buffer == Prepended ? right.Offset - rel : right.Offset + rel;
+  right.Length -= rel;
+  right.LineFeeds -= left.LineFeeds;
+  pieces_[i] = left;
+  pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(i) + 1, right);
+  RebuildSums();
+  return i + 1;
+}
+
+std::uint32_t TTextDocument::AppendAdded(std::string_view bytes) {
+  auto offset = static_cast<std::uint32_t>(added_.size());
+  added_.append(bytes);
+  CollectLineFeeds(bytes, offset, addedFeeds_);
+  return offset;
+}
+
+void TTextDocument::Prepend(std::string_view bytes) {
+  std::size_t need = prependedLength_ + bytes.size();
+  if (need > prependedCapacity_) {
+    // Grow by half: amortised constant per byte, and at most half again of
+    // the text in reserve.
+    std::size_t capacity = std::max({need, prependedCapacity_ + prependedCapacity_ / 2, std::size_t{65536}});
+    capacity = std::min(capacity, std::max(need, BufferLimit));
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (prependedLength_)
+      std::memcpy(grown.get() + capacity - prependedLength_,
+                  prepended_.get() + prependedCapacity_ - prependedLength_, prependedLength_);
+    prepended_ = std::move(grown);
+    prependedCapacity_ = capacity;
+  }
+  char* front = prepended_.get() + prependedCapacity_ - need;
+  std::memcpy(front, bytes.data(), bytes.size());
+  // Distances from the end ascend towards the front: walk the new bytes backwards.
+  for (std::size_t end = bytes.size(); end > 0;) {
+    const void* hit = ::memrchr(bytes.data(), '\n', end);
+    if (!hit) break;
+    auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+    prependedFeeds_.push_back(static_cast<std::uint32_t>(need - at));
+    end = at;
+  }
+  prependedLength_ = need;
+}
+
+void TTextDocument::RebuildSums() {
+  starts_.resize(pieces_.size() + 1);
+  lineFeeds_.resize(pieces_.size() + 1);
+  std::uint64_t start = 0, feeds = 0;
+  for (std::size_t i = 0; i < pieces_.size(); ++i) {
+    starts_[i] = start;
+    lineFeeds_[i] = feeds;
+    start += pieces_[i].Length;
+    feeds += pieces_[i].LineFeeds;
+  }
+  starts_.back() = start;
+  lineFeeds_.back() = feeds;
+  length_ = static_cast<std::size_t>(start);
+}
+
+void TTextDocument::Compact() {
+  std::uint64_t version = version_;
+  SetText(Text());
+  version_ = version + 1;
+}
+
+}  // namespace vcl

@@ -1,0 +1,113 @@
+#pragma once
+// The text pane's document: bytes of the code page with CR LF between lines.
+//
+// The bytes live in three buffers whose contents never change once written:
+//  - the text handed over whole (taken over without a copy),
+//  - the bytes typed or pasted (appended at its end),
+//  - the lines inserted at the top (grown towards its front).
+// A list of pieces, each a run of one buffer, spells the document. Every buffer
+// keeps the offsets of its line feeds, so line starts come from binary searches
+// and never from a scan of the text. An edit touches a few pieces; setting the
+// text or inserting at the top costs what is inserted, not what is held.
+//
+// A line ends at a line feed; the CR before it belongs to the line end. The
+// pane only ever holds CR LF pairs, so this reads the same as "lines between
+// CR LF" while staying exact for any bytes.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+
+class TTextDocument {
+ public:
+  // The most bytes the pane holds: what a signed 32-bit length can count.
+  static constexpr std::size_t MaxCapacity = 2147483647;
+
+  TTextDocument();
+  ~TTextDocument();
+  TTextDocument(const TTextDocument&) = delete;
+  TTextDocument& operator=(const TTextDocument&) = delete;
+
+  // Replaces the whole text; the bytes are taken over, not copied.
+  void SetText(std::string bytes);
+  // Puts the bytes before the first byte of the text.
+  void InsertAtTop(std::string_view bytes);
+  void Clear();
+  // Replaces `count` bytes at `pos` with `bytes` (an insertion when count is 0).
+  void Replace(std::size_t pos, std::size_t count, std::string_view bytes);
+
+  std::size_t Length() const { return length_; }
+  std::string Text() const;
+  std::string Read(std::size_t pos, std::size_t count) const;
+  // Appends the bytes [pos, pos + count) to `out`.
+  void ReadInto(std::size_t pos, std::size_t count, std::string& out) const;
+  char ByteAt(std::size_t pos) const;
+  // The bytes from pos up to the end of the run that holds it (empty at the end).
+  std::string_view ChunkAt(std::size_t pos) const;
+  // The bytes before pos back to the start of the run that holds pos - 1.
+  std::string_view ChunkBefore(std::size_t pos) const;
+
+  std::size_t LineCount() const { return lineFeeds_.empty() ? 1 : lineFeeds_.back() + 1; }
+  std::size_t LineStart(std::size_t line) const;
+  // The end of the line's own bytes: before its CR LF, or the text's end.
+  std::size_t LineEnd(std::size_t line) const;
+  std::size_t LineOfPos(std::size_t pos) const;
+
+  // One level of undo: a step remembers the piece list (the buffers never change,
+  // so the list alone brings the text back) and the selection before the step.
+  void SaveUndo(std::size_t selStart, std::size_t selEnd);
+  bool CanUndo() const { return undo_ != nullptr; }
+  // Swaps the text with the remembered one; a second undo takes the step again.
+  // Returns the selection remembered with it.
+  bool Undo(std::size_t& selStart, std::size_t& selEnd);
+  void DropUndo();
+
+  // Counts each change of the text, so that caches can tell they are stale.
+  std::uint64_t Version() const { return version_; }
+  std::size_t PieceCount() const { return pieces_.size(); }
+
+ private:
+  enum TBufferId : std::uint8_t { Original, Added, Prepended };
+  struct TPiece {
+    TBufferId Buffer;
+    // Original and Added: offset of the first byte. Prepended: distance of the
+    // first byte from the buffer's end, which stays put while it grows at its front.
+    std::uint32_t Offset;
+    std::uint32_t Length;
+    std::uint32_t LineFeeds;
+  };
+  struct TUndoStep;
+
+  const char* PieceData(const TPiece& piece) const;
+  std::uint32_t LineFeedsBefore(const TPiece& piece, std::uint32_t count) const;
+  // Offset inside the piece of its n-th line feed (0 = the first).
+  std::uint32_t NthLineFeed(const TPiece& piece, std::uint32_t n) const;
+  std::size_t PieceIndexOf(std::size_t pos) const;
+  std::size_t SplitAt(std::size_t pos);
+  std::uint32_t AppendAdded(std::string_view bytes);
+  void Prepend(std::string_view bytes);
+  void RebuildSums();
+  void Compact();
+
+  std::string original_;
+  std::vector<std::uint32_t> originalFeeds_;
+  std::string added_;
+  std::vector<std::uint32_t> addedFeeds_;
+  std::unique_ptr<char[]> prepended_;  // data at [capacity - length, capacity)
+  std::size_t prependedCapacity_ = 0;
+  std::size_t prependedLength_ = 0;
+  std::vector<std::uint32_t> prependedFeeds_;  // distances from the end, ascending
+
+  std::vector<TPiece> pieces_;
+  std::vector<std::uint64_t> starts_;     // starts_[i]: text offset of piece i; one more at the end
+  std::vector<std::uint64_t> lineFeeds_;  // line feeds before piece i; one more at the end
+  std::size_t length_ = 0;
+  std::uint64_t version_ = 0;
+  std::unique_ptr<TUndoStep> undo_;
+};
+
+}  // namespace vcl

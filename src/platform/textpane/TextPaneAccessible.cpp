@@ -1,0 +1,179 @@
+#include "platform/textpane/TextPaneAccessible.h"
+
+#include <QAccessibleWidget>
+#include <QScrollBar>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/textpane/TextPaneWidget.h"
+
+namespace vcl {
+
+namespace {
+
+// Character offsets against byte offsets, with a mark every so many bytes so
+// that a look-up converts at most one stretch. Rebuilt when the text changes.
+class TUnitMap {
+ public:
+  static constexpr std::size_t Stretch = 65536;
+
+  void Follow(const TTextDocument& doc) {
+    decoder_.Refresh();
+    if (built_ && version_ == doc.Version() && &doc == doc_) return;
+    doc_ = &doc;
+    version_ = doc.Version();
+    built_ = true;
+    marks_.assign(1, {0, 0});
+    std::size_t units = 0;
+    for (std::size_t pos = 0; pos < doc.Length();) {
+      std::size_t end = std::min(doc.Length(), decoder_.BoundaryAtOrAfter(doc, pos + Stretch));
+      if (end <= pos) end = doc.Length();
+      decoder_.Decode(doc.Read(pos, end - pos), text_, offsets_);
+      units += text_.size();
+      marks_.push_back({end, units});
+      pos = end;
+    }
+  }
+  std::size_t Units() const { return marks_.back().second; }
+  std::size_t UnitOf(std::size_t pos) {
+    pos = std::min(pos, doc_->Length());
+    auto it = std::upper_bound(marks_.begin(), marks_.end(), pos,
+                               [](std::size_t p, const auto& mark) { return p < mark.first; });
+    const auto& mark = *(it - 1);
+    decoder_.Decode(doc_->Read(mark.first, pos - mark.first), text_, offsets_);
+    return mark.second + text_.size();
+  }
+  std::size_t PosOf(std::size_t unit) {
+    unit = std::min(unit, Units());
+    auto it = std::upper_bound(marks_.begin(), marks_.end(), unit,
+                               [](std::size_t u, const auto& mark) { return u < mark.second; });
+    const auto& mark = *(it - 1);
+    if (it == marks_.end()) return mark.first;
+    decoder_.Decode(doc_->Read(mark.first, it->first - mark.first), text_, offsets_);
+    return mark.first + offsets_[std::min(unit - mark.second, offsets_.size() - 1)];
+  }
+  QString Text(std::size_t from, std::size_t to) {
+    decoder_.Decode(doc_->Read(from, to - from), text_, offsets_);
+    return QString(reinterpret_cast<const QChar*>(text_.data()), static_cast<qsizetype>(text_.size()));
+  }
+
+ private:
+  const TTextDocument* doc_ = nullptr;
+  std::uint64_t version_ = 0;
+  bool built_ = false;
+  TCharDecoder decoder_;
+  std::vector<std::pair<std::size_t, std::size_t>> marks_;  // (byte offset, characters before it)
+  std::u16string text_;
+  std::vector<std::uint32_t> offsets_;
+};
+
+class TTextPaneAccessible : public QAccessibleWidget,
+                            public QAccessibleTextInterface,
+                            public QAccessibleEditableTextInterface {
+ public:
+  explicit TTextPaneAccessible(TTextPaneWidget* pane)
+      : QAccessibleWidget(pane, QAccessible::EditableText), pane_(pane) {}
+
+  std::size_t UnitOf(std::size_t pos) { return Map().UnitOf(pos); }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = true;
+    s.multiLine = true;
+    s.selectableText = true;
+    return s;
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Map().Text(0, pane_->TextLength());
+    return QAccessibleWidget::text(t);
+  }
+  void setText(QAccessible::Text t, const QString& text) override {
+    if (t != QAccessible::Value) return QAccessibleWidget::setText(t, text);
+    pane_->SetSelection(0, pane_->TextLength());
+    Replace(text);
+  }
+
+  // QAccessibleTextInterface
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || pane_->SelLength() == 0) return;
+    *start = Unit(pane_->SelStart());
+    *end = Unit(pane_->SelStart() + pane_->SelLength());
+  }
+  int selectionCount() const override { return pane_->SelLength() > 0 ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { pane_->SetSelection(pane_->CaretPos(), pane_->CaretPos()); }
+  void setSelection(int, int start, int end) override { pane_->SetSelection(Pos(start), Pos(end)); }
+  int cursorPosition() const override { return Unit(pane_->CaretPos()); }
+  void setCursorPosition(int position) override { pane_->SetSelection(Pos(position), Pos(position)); }
+  QString text(int start, int end) const override {
+    std::size_t from = Pos(start), to = Pos(end);
+    return from < to ? Map().Text(from, to) : QString();
+  }
+  int characterCount() const override { return static_cast<int>(std::min<std::size_t>(Map().Units(), INT32_MAX)); }
+  QRect characterRect(int offset) const override {
+    QRect r = pane_->PosRect(Pos(offset));
+    return QRect(pane_->viewport()->mapToGlobal(r.topLeft()), r.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    QPoint local = pane_->viewport()->mapFromGlobal(point);
+    if (!pane_->viewport()->rect().contains(local)) return -1;
+    return Unit(pane_->PosAt(local));
+  }
+  void scrollToSubstring(int start, int) override { pane_->SetSelection(Pos(start), Pos(start)); }
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+  // QAccessibleEditableTextInterface
+  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    pane_->SetSelection(Pos(start), Pos(end));
+    Replace(text);
+  }
+
+ private:
+  TUnitMap& Map() const {
+    map_.Follow(pane_->Document());
+    return map_;
+  }
+  int Unit(std::size_t pos) const { return static_cast<int>(std::min<std::size_t>(Map().UnitOf(pos), INT32_MAX)); }
+  std::size_t Pos(int unit) const { return Map().PosOf(static_cast<std::size_t>(std::max(unit, 0))); }
+  void Replace(const QString& text) {
+    QByteArray utf8 = text.toUtf8();
+    pane_->SetSelText(Utf8ToAnsi(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
+  }
+
+  TTextPaneWidget* pane_;
+  mutable TUnitMap map_;
+};
+
+QAccessibleInterface* PaneFactory(const QString&, QObject* object) {
+  if (auto* pane = qobject_cast<TTextPaneWidget*>(object)) return new TTextPaneAccessible(pane);
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallTextPaneAccessibility() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(PaneFactory);
+}
+
+std::size_t TextPaneUnitOffset(TTextPaneWidget& pane, std::size_t pos) {
+  auto* face = dynamic_cast<TTextPaneAccessible*>(QAccessible::queryAccessibleInterface(&pane));
+  return face ? face->UnitOf(pos) : pos;
+}
+
+}  // namespace vcl
