@@ -1,0 +1,17 @@
+#pragma once
+// The run-length decoder of the bitmap reader: 8-bit (RLE8) and 4-bit (RLE4)
+// pixel data with its end-of-line, end-of-bitmap, delta and absolute codes.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/Dib.h"
+
+namespace vcl {
+
+// Decodes `size` bytes of run-length data into `dib` (8 or 4 bits per pixel,
+// already zero). The data runs bottom row first. Runs and deltas that leave the
+// line or the picture are clipped, never wrapped; pixels no code writes stay
+// zero; data that ends early leaves the rest untouched.
+void DecodeRle(const std::uint8_t* data, std::size_t size, TDib& dib);
+
+}  // namespace vcl
