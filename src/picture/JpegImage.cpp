@@ -1,0 +1,98 @@
+#include "picture/JpegImage.h"
+
+#include <new>
+#include <utility>
+
+#include "platform/ByteReader.h"
+
+namespace vcl {
+
+const TGraphicClassInfo TJPEGImage::Class{"TJPEGImage", nullptr, &CreateGraphic<TJPEGImage>};
+
+namespace {
+
+TJPEGPixelFormat defaultPixelFormat = TJPEGPixelFormat::jf24Bit;
+
+}  // namespace
+
+void SetJPEGDefaultPixelFormat(TJPEGPixelFormat format) { defaultPixelFormat = format; }
+TJPEGPixelFormat JPEGDefaultPixelFormat() { return defaultPixelFormat; }
+
+TJPEGImage::TJPEGImage() : pixelFormat_(defaultPixelFormat) {}
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = stream.ReadRest();
+  } catch (const std::bad_alloc&) {
+    OutOfMemoryError();
+  }
+  Load(std::move(bytes));
+}
+
+void TJPEGImage::ReadData(TStream& stream) {
+  std::uint8_t field[4];
+  stream.ReadBuffer(field, sizeof field);
+  const std::int32_t length = TByteReader::Load<std::int32_t>(field);
+  const std::int64_t left = stream.Size() - stream.Position();
+  if (length < 0 || length > left) throw EReadError(SReadError);
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(length));
+  } catch (const std::bad_alloc&) {
+    OutOfMemoryError();
+  }
+  stream.ReadBuffer(bytes.data(), bytes.size());
+  Load(std::move(bytes));
+}
+
+void TJPEGImage::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.assign(data, data + size);
+  } catch (const std::bad_alloc&) {
+    OutOfMemoryError();
+  }
+  Load(std::move(bytes));
+}
+
+void TJPEGImage::Load(std::vector<std::uint8_t> bytes) {
+  bitmap_.reset();
+  decodeFailed_ = false;
+  width_ = height_ = 0;
+  data_ = std::move(bytes);
+  if (data_.empty()) return;
+  TJpegDecoder decoder(data_.data(), data_.size());
+  TJpegHeader header = decoder.ReadHeader();
+  width_ = header.Width;
+  height_ = header.Height;
+}
+
+TBitmap& TJPEGImage::Bitmap() {
+  if (bitmap_) return *bitmap_;
+  // The bitmap stays whatever happens below; a failure is not tried again.
+  bitmap_ = std::make_unique<TBitmap>();
+  decodeFailed_ = true;
+  bool madePalette;
+  {
+    TJpegDecoder decoder(data_.data(), data_.size());
+    madePalette = decoder.Decode(*bitmap_, pixelFormat_);
+  }
+  decodeFailed_ = false;
+  if (madePalette) Changed();
+  return *bitmap_;
+}
+
+void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) {
+  canvas.StretchDraw(rect, Bitmap().Dib());
+}
+
+int TJPEGImage::Width() const { return bitmap_ ? bitmap_->Dib().Width() : width_; }
+int TJPEGImage::Height() const { return bitmap_ ? bitmap_->Dib().Height() : height_; }
+
+TJPEGImage::TState TJPEGImage::State() const {
+  if (bitmap_) return decodeFailed_ ? TState::DecodeFailed : TState::Decoded;
+  return data_.empty() ? TState::Empty : TState::Loaded;
+}
+
+}  // namespace vcl
