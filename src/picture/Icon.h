@@ -1,0 +1,49 @@
+#pragma once
+// The icon picture kind: Windows icon files. Loading keeps the file's bytes;
+// the icon itself is made from one of its images at the first draw and drawn
+// at its own size.
+#include <cstdint>
+#include <vector>
+
+#include "picture/Graphic.h"
+#include "platform/Dib.h"
+
+namespace vcl {
+
+class TIcon : public TGraphic {
+ public:
+  static const TGraphicClassInfo Class;
+  TGraphicClass ClassType() const override { return &Class; }
+
+  TIcon();
+
+  // Keeps the rest of the stream. Fewer than 6 bytes raise EReadError
+  // "Stream read error"; a type other than 0 or 1 raises EInvalidGraphic
+  // "Icon image is not valid". Nothing else is tested here.
+  void LoadFromStream(TStream& stream) override;
+  // Makes the icon at the first call, then draws it at its own size at the
+  // rectangle's top-left corner. An icon that cannot be made raises
+  // EOutOfResources "Out of system resources" at that first call only.
+  void Draw(TCanvas& canvas, const TRect& rect) override;
+  // The size of the chosen image (32 x 32 for the standard icon); 0 x 0 while
+  // the directory lists no image that could be chosen.
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  // Only an icon that has read nothing is empty: a loaded one is drawn, so that
+  // an image that cannot be made is reported.
+  bool Empty() const override { return !loaded_; }
+
+ private:
+  enum class TImageState { NotMade, Made, Failed };
+
+  void MakeImage();
+
+  std::vector<std::uint8_t> data_;
+  bool loaded_ = false;
+  std::uint16_t type_ = 0;
+  int width_ = 0, height_ = 0;
+  TImageState state_ = TImageState::NotMade;
+  TDib image_;
+};
+
+}  // namespace vcl
