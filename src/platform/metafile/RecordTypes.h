@@ -1,0 +1,122 @@
+#pragma once
+// Record numbers and constants of enhanced and Windows metafiles, and the GDI
+// values their records carry.
+#include <cstdint>
+
+namespace vcl::emr {
+
+enum : std::uint32_t {
+  Header = 1, PolyBezier = 2, Polygon = 3, Polyline = 4, PolyBezierTo = 5, PolylineTo = 6,
+  PolyPolyline = 7, PolyPolygon = 8, SetWindowExtEx = 9, SetWindowOrgEx = 10,
+  SetViewportExtEx = 11, SetViewportOrgEx = 12, SetBrushOrgEx = 13, Eof = 14, SetPixelV = 15,
+  SetMapperFlags = 16, SetMapMode = 17, SetBkMode = 18, SetPolyFillMode = 19, SetRop2 = 20,
+  SetStretchBltMode = 21, SetTextAlign = 22, SetColorAdjustment = 23, SetTextColor = 24,
+  SetBkColor = 25, OffsetClipRgn = 26, MoveToEx = 27, SetMetaRgn = 28, ExcludeClipRect = 29,
+  IntersectClipRect = 30, ScaleViewportExtEx = 31, ScaleWindowExtEx = 32, SaveDC = 33,
+  RestoreDC = 34, SetWorldTransform = 35, ModifyWorldTransform = 36, SelectObject = 37,
+  CreatePen = 38, CreateBrushIndirect = 39, DeleteObject = 40, AngleArc = 41, Ellipse = 42,
+  Rectangle = 43, RoundRect = 44, Arc = 45, Chord = 46, Pie = 47, SelectPalette = 48,
+  CreatePalette = 49, SetPaletteEntries = 50, ResizePalette = 51, RealizePalette = 52,
+  ExtFloodFill = 53, LineTo = 54, ArcTo = 55, PolyDraw = 56, SetArcDirection = 57,
+  SetMiterLimit = 58, BeginPath = 59, EndPath = 60, CloseFigure = 61, FillPath = 62,
+  StrokeAndFillPath = 63, StrokePath = 64, FlattenPath = 65, WidenPath = 66,
+  SelectClipPath = 67, AbortPath = 68, GdiComment = 70, FillRgn = 71, FrameRgn = 72,
+  InvertRgn = 73, PaintRgn = 74, ExtSelectClipRgn = 75, BitBlt = 76, StretchBlt = 77,
+  MaskBlt = 78, PlgBlt = 79, SetDIBitsToDevice = 80, StretchDIBits = 81,
+  ExtCreateFontIndirectW = 82, ExtTextOutA = 83, ExtTextOutW = 84, PolyBezier16 = 85,
+  Polygon16 = 86, Polyline16 = 87, PolyBezierTo16 = 88, PolylineTo16 = 89,
+  PolyPolyline16 = 90, PolyPolygon16 = 91, PolyDraw16 = 92, CreateMonoBrush = 93,
+  CreateDIBPatternBrushPt = 94, ExtCreatePen = 95, PolyTextOutA = 96, PolyTextOutW = 97,
+  SetIcmMode = 98, CreateColorSpace = 99, SetColorSpace = 100, DeleteColorSpace = 101,
+  AlphaBlend = 114, SetLayout = 115, TransparentBlt = 116, GradientFill = 118,
+  CreateColorSpaceW = 122,
+  Last = 122,
+};
+
+// The header's fixed offsets.
+inline constexpr std::uint32_t Signature = 0x464D4520;  // " EMF"
+inline constexpr std::size_t SignatureOffset = 40, SizeOffset = 48;
+inline constexpr std::size_t MinimumHeaderRecord = 88;  // the first header form, without the pixel format
+
+}  // namespace vcl::emr
+
+namespace vcl::meta {
+
+enum : std::uint16_t {
+  Eof = 0x0000, SaveDC = 0x001E, RealizePalette = 0x0035, SetPalEntries = 0x0037,
+  CreatePalette = 0x00F7, SetBkMode = 0x0102, SetMapMode = 0x0103, SetRop2 = 0x0104,
+  SetRelAbs = 0x0105, SetPolyFillMode = 0x0106, SetStretchBltMode = 0x0107,
+  SetTextCharExtra = 0x0108, RestoreDC = 0x0127, InvertRegion = 0x012A, PaintRegion = 0x012B,
+  SelectClipRegion = 0x012C, SelectObject = 0x012D, SetTextAlign = 0x012E,
+  ResizePalette = 0x0139, DibCreatePatternBrush = 0x0142, SetLayout = 0x0149,
+  DeleteObject = 0x01F0, CreatePatternBrush = 0x01F9, SetBkColor = 0x0201,
+  SetTextColor = 0x0209, SetTextJustification = 0x020A, SetWindowOrg = 0x020B,
+  SetWindowExt = 0x020C, SetViewportOrg = 0x020D, SetViewportExt = 0x020E,
+  OffsetWindowOrg = 0x020F, OffsetViewportOrg = 0x0211, LineTo = 0x0213, MoveTo = 0x0214,
+  OffsetClipRgn = 0x0220, FillRegion = 0x0228, SetMapperFlags = 0x0231,
+  SelectPalette = 0x0234, CreatePenIndirect = 0x02FA, CreateFontIndirect = 0x02FB,
+  CreateBrushIndirect = 0x02FC, Polygon = 0x0324, Polyline = 0x0325,
+  ScaleWindowExt = 0x0410, ScaleViewportExt = 0x0412, ExcludeClipRect = 0x0415,
+  IntersectClipRect = 0x0416, Ellipse = 0x0418, FloodFill = 0x0419, Rectangle = 0x041B,
+  SetPixel = 0x041F, FrameRegion = 0x0429, AnimatePalette = 0x0436, TextOut = 0x0521,
+  PolyPolygon = 0x0538, ExtFloodFill = 0x0548, RoundRect = 0x061C, PatBlt = 0x061D,
+  Escape = 0x0626, CreateRegion = 0x06FF, Arc = 0x0817, Pie = 0x081A, Chord = 0x0830,
+  BitBlt = 0x0922, DibBitBlt = 0x0940, ExtTextOut = 0x0A32, StretchBlt = 0x0B23,
+  DibStretchBlt = 0x0B41, SetDIBToDev = 0x0D33, StretchDib = 0x0F43,
+};
+
+inline constexpr std::size_t HeaderBytes = 18;  // 9 words
+inline constexpr std::size_t RecordHeaderBytes = 6;  // size in words (32 bits), function (16 bits)
+inline constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
+inline constexpr std::size_t PlaceableBytes = 22;
+
+}  // namespace vcl::meta
+
+namespace vcl::gdi {
+
+// Mapping modes.
+enum : int { MM_TEXT = 1, MM_LOMETRIC, MM_HIMETRIC, MM_LOENGLISH, MM_HIENGLISH, MM_TWIPS,
+             MM_ISOTROPIC, MM_ANISOTROPIC };
+// Background modes.
+enum : int { TRANSPARENT = 1, OPAQUE = 2 };
+// Polygon fill modes.
+enum : int { ALTERNATE = 1, WINDING = 2 };
+// Text alignment bits.
+enum : std::uint32_t { TA_UPDATECP = 1, TA_RIGHT = 2, TA_CENTER = 6, TA_HMASK = 6,
+                       TA_BOTTOM = 8, TA_BASELINE = 24, TA_VMASK = 24 };
+// ExtTextOut options.
+enum : std::uint32_t { ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_GLYPH_INDEX = 0x10, ETO_PDY = 0x2000 };
+// Pen styles.
+enum : std::uint32_t { PS_SOLID = 0, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL,
+                       PS_INSIDEFRAME, PS_USERSTYLE, PS_ALTERNATE, PS_STYLE_MASK = 0xF,
+                       PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200, PS_ENDCAP_MASK = 0xF00,
+                       PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000, PS_JOIN_MASK = 0xF000,
+                       PS_GEOMETRIC = 0x10000 };
+// Brush styles and hatches.
+enum : std::uint32_t { BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2, BS_PATTERN = 3,
+                       BS_DIBPATTERN = 5, BS_DIBPATTERNPT = 6 };
+enum : std::uint32_t { HS_HORIZONTAL = 0, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS,
+                       HS_DIAGCROSS };
+// Region combination modes.
+enum : int { RGN_AND = 1, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY };
+// ModifyWorldTransform modes.
+enum : int { MWT_IDENTITY = 1, MWT_LEFTMULTIPLY, MWT_RIGHTMULTIPLY, MWT_SET };
+// Arc directions.
+enum : int { AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2 };
+// Binary raster operations that change what is drawn.
+enum : int { R2_BLACK = 1, R2_NOP = 11, R2_COPYPEN = 13, R2_WHITE = 16 };
+// Ternary raster operations the bitmap records use.
+enum : std::uint32_t { BLACKNESS = 0x00000042, DSTINVERT = 0x00550009, SRCINVERT = 0x00660046,
+                       SRCAND = 0x008800C6, MERGEPAINT = 0x00BB0226, SRCCOPY = 0x00CC0020,
+                       SRCPAINT = 0x00EE0086, PATCOPY = 0x00F00021, PATINVERT = 0x005A0049,
+                       WHITENESS = 0x00FF0062, NOTSRCCOPY = 0x00330008 };
+// PolyDraw point types.
+enum : std::uint8_t { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
+// Stock objects are named by an index with the top bit set.
+inline constexpr std::uint32_t StockObjectFlag = 0x80000000u;
+enum : std::uint32_t { WHITE_BRUSH = 0, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH,
+                       NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, OEM_FIXED_FONT = 10,
+                       ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
+                       DEFAULT_PALETTE, SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT, DC_BRUSH, DC_PEN };
+
+}  // namespace vcl::gdi

@@ -1,0 +1,138 @@
+#pragma once
+// What a metafile's records change while it plays: the device context (mapping,
+// transforms, selected objects, colours, modes, clip, current position), the
+// stack of saved contexts, the object table and the path being recorded.
+// Record handlers read and change this; Drawing.h turns it into QPainter calls.
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QString>
+#include <QTransform>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "platform/metafile/RecordTypes.h"
+
+namespace vcl::mf {
+
+struct TPen {
+  std::uint32_t Style = gdi::PS_SOLID;  // line style, end cap, join and pen type bits
+  double Width = 0;                     // logical units; 0 draws one pixel wide
+  bool Extended = false;                // made by ExtCreatePen: its type bit decides cosmetic or not
+  std::uint32_t Color = 0;
+  std::vector<double> UserStyle;        // dash and gap lengths of PS_USERSTYLE
+};
+
+struct TBrush {
+  std::uint32_t Style = gdi::BS_SOLID;
+  std::uint32_t Color = 0xFFFFFF;
+  std::uint32_t Hatch = 0;
+  std::shared_ptr<const QImage> Pattern;  // BS_DIBPATTERN brushes
+};
+
+struct TFont {
+  int Height = 0;      // logical units; negative: character height, positive: cell height
+  int Width = 0;
+  int Escapement = 0;  // tenths of a degree, counter-clockwise
+  int Weight = 400;
+  bool Italic = false, Underline = false, StrikeOut = false;
+  QString Face;
+};
+
+// Palettes, regions and colour spaces take a slot and draw nothing.
+struct TPlaceholder {};
+
+using TObject = std::variant<std::monostate, TPen, TBrush, TFont, TPlaceholder>;
+
+struct TDcState {
+  int MapMode = gdi::MM_TEXT;
+  QPointF WindowOrg{0, 0}, WindowExt{1, 1}, ViewportOrg{0, 0}, ViewportExt{1, 1};
+  QTransform World;
+  TPen Pen;
+  TBrush Brush;
+  TFont Font;
+  std::uint32_t TextColor = 0x000000, BkColor = 0xFFFFFF;
+  int BkMode = gdi::OPAQUE;
+  std::uint32_t TextAlign = 0;
+  int PolyFillMode = gdi::ALTERNATE;
+  int Rop2 = gdi::R2_COPYPEN;
+  int ArcDirection = gdi::AD_COUNTERCLOCKWISE;
+  std::optional<QRegion> Clip;  // target pixels; none: the whole target
+  QPointF Position;             // current position, logical
+};
+
+class TPlaybackState {
+ public:
+  // `toTarget` maps the metafile's device space onto the target rectangle;
+  // `referencePixelsPerMm` gives the metric mapping modes their scale.
+  TPlaybackState(QPainter& painter, const QRectF& target, const QTransform& toTarget,
+                 QSizeF referencePixelsPerMm, std::size_t objectSlots);
+  ~TPlaybackState();
+  TPlaybackState(const TPlaybackState&) = delete;
+  TPlaybackState& operator=(const TPlaybackState&) = delete;
+
+  QPainter& Painter() { return painter_; }
+  // Sets the painter's transform on top of the one it came with (identity: target pixels).
+  void SetPainterTransform(const QTransform& transform) { painter_.setWorldTransform(transform * base_); }
+  void ResetPainterTransform() { painter_.setWorldTransform(base_); }
+  const QRectF& Target() const { return target_; }
+  const QTransform& ToTarget() const { return toTarget_; }
+
+  TDcState Dc;
+
+  // The object table. Out-of-range or empty slots are ignored.
+  std::size_t ObjectSlots() const { return objects_.size(); }
+  void CreateObject(std::size_t slot, TObject object);
+  // Windows metafiles put a new object into the lowest free slot; -1 when full.
+  int CreateObjectInFreeSlot(TObject object);
+  // `index` is a slot, or a stock object when `stock` is set.
+  void SelectObject(std::uint32_t index, bool stock);
+  void DeleteObject(std::size_t slot);
+  // The brush an index names (region fills take theirs by index); none when it names no brush.
+  std::optional<TBrush> BrushObject(std::uint32_t index, bool stock) const;
+
+  // Saved device contexts; the depth is bounded so a file cannot exhaust memory.
+  void SaveDC();
+  // Negative: that many levels back; positive: the level SaveDC numbered.
+  void RestoreDC(int which);
+  static constexpr std::size_t MaxSaveDepth = 1024;
+
+  // Logical coordinates to page-to-device, and on to target pixels.
+  QTransform PageToDevice() const;
+  QTransform LogicalToTarget() const { return Dc.World * PageToDevice() * toTarget_; }
+  // Whether `transform` is finite and not degenerate enough to draw with.
+  static bool Usable(const QTransform& transform);
+
+  // The path bracket, in target coordinates.
+  bool PathOpen = false;
+  bool FigureOpen = false;
+  QPainterPath Path;
+
+  // Sets the clip and hands it to the painter.
+  void SetClip(std::optional<QRegion> clip);
+  // The clip as a region (the whole target when there is none).
+  QRegion ClipOrTarget() const;
+  // A polygon in target pixels as a region, cut to the target first so that
+  // huge shapes stay cheap.
+  QRegion RegionFromPolygon(const QPolygonF& polygon, Qt::FillRule rule) const;
+
+ private:
+  void ApplyClip();
+
+  QPainter& painter_;
+  QRectF target_;
+  QTransform toTarget_;
+  QTransform base_;
+  QSizeF referencePixelsPerMm_;
+  std::vector<TObject> objects_;
+  std::vector<TDcState> saved_;
+};
+
+// 0x00BBGGRR to a QColor; palette indices show as black.
+QColor ColorRef(std::uint32_t value);
+
+}  // namespace vcl::mf
