@@ -1,1 +1,18 @@
-int main() { return 0; }
+// Velmora: a picture pane, a text pane and a menu.
+#include "FormaGlowna.h"
+#include "picture/JpegImage.h"
+#include "picture/Picture.h"
+#include "platform/Startup.h"
+#include "text/MemoLines.h"
+
+int main(int, char** argv) {
+  return vcl::RunProgram(
+      argv[0],
+      [] {
+        vcl::RegisterMemoLines();
+        vcl::RegisterPicturePane();
+        vcl::RegisterJPEGKind(vcl::ScreenColorBits());
+        vcl::Application->CreateForm(Form1);
+      },
+      [] { vcl::UnregisterJPEGKind(); });
+}
