@@ -3,6 +3,7 @@
 #include <QShortcut>
 #include <QClipboard>
 #include <QIcon>
+#include <QPointer>
 #include <QKeySequence>
 
 #include <new>
@@ -39,7 +40,11 @@ void TApplication::Terminate() { QCoreApplication::quit(); }
 
 void TApplication::ShowException(const Exception& e) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-  QWidget* focus = QApplication::focusWidget();
+  // The window that was active is activated again afterwards, and the focus
+  // goes back where it was.
+  QPointer<QWidget> active = QApplication::activeWindow();
+  if (!active && MainForm) active = MainForm->Handle();
+  QPointer<QWidget> focus = QApplication::focusWidget();
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Title),
                   QString::fromUtf8(ErrorBoxText(e.Message())), QMessageBox::Ok,
                   MainForm ? MainForm->Handle() : nullptr);
@@ -51,6 +56,7 @@ void TApplication::ShowException(const Exception& e) {
     QGuiApplication::clipboard()->setText(box.text());
   });
   box.exec();
+  if (active) active->activateWindow();
   if (focus) focus->setFocus();
 }
 

@@ -1,0 +1,109 @@
+#pragma once
+// The real main window on the offscreen platform, and a user's hand for its
+// modal dialogs and error boxes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "FormaGlowna.h"
+#include "picture/JpegImage.h"
+#include "picture/Picture.h"
+#include "platform/Forms.h"
+#include "text/MemoLines.h"
+
+namespace velmora_test {
+
+// Polls until a modal widget is up, then hands it to `answer` (once). The
+// poll ends with `scope` if no modal widget came.
+template <typename Modal = QWidget>
+inline void WhenModal(QObject* scope, std::function<void(QWidget*)> answer) {
+  auto* timer = new QTimer(scope);
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    if (auto* modal = qobject_cast<Modal*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      answer(modal);
+    }
+  });
+  timer->start();
+}
+
+// Types a name into the open dialog and presses Enter, as a user would.
+inline void TypeIntoDialog(QWidget* modal, const std::string& name) {
+  auto* dialog = qobject_cast<QFileDialog*>(modal);
+  ASSERT_NE(dialog, nullptr) << "expected the open dialog";
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QString::fromUtf8(name));
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+inline void CancelDialog(QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); }
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("velmora_gui_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    app_ = new vcl::TApplication("/usr/bin/velmora");
+    vcl::RegisterMemoLines();
+    vcl::RegisterPicturePane();
+    vcl::RegisterJPEGKind(24);
+    app_->CreateForm(Form1);
+    Form1->Show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    delete app_;
+    Form1 = nullptr;
+    vcl::UnregisterJPEGKind();
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    auto path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Runs a menu command whose dialog gets `name` typed in; returns the text of
+  // the error box it raised ("" when none came), after pressing OK.
+  std::string RunCommand(vcl::TMenuItem* item, const std::string& name) {
+    errorText_.clear();
+    QObject scope;
+    WhenModal(&scope, [this, name, &scope](QWidget* modal) {
+      WhenModal<QMessageBox>(&scope, [this](QWidget* box) {
+        if (auto* message = qobject_cast<QMessageBox*>(box)) {
+          errorText_ = message->text().toStdString();
+          errorTitle_ = message->windowTitle().toStdString();
+          message->button(QMessageBox::Ok)->click();
+        }
+      });
+      TypeIntoDialog(modal, name);
+    });
+    item->Action->trigger();
+    QApplication::processEvents();
+    return errorText_;
+  }
+
+  std::filesystem::path dir_;
+  vcl::TApplication* app_ = nullptr;
+  std::string errorText_, errorTitle_;
+};
+
+}  // namespace velmora_test

@@ -1,0 +1,133 @@
+// The two text commands through the real menu, dialog and error box.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "FormFixture.h"
+
+namespace velmora_test {
+namespace {
+
+// Holds a file open for writing in another process until destroyed.
+class TWriterProcess {
+ public:
+  explicit TWriterProcess(const std::string& path) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    EXPECT_EQ(::pipe(release_), 0);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int fd = ::open(path.c_str(), O_WRONLY);
+      char byte = fd >= 0 ? 1 : 0;
+      [[maybe_unused]] auto w = ::write(ready[1], &byte, 1);
+      [[maybe_unused]] auto r = ::read(release_[0], &byte, 1);
+      ::_exit(0);
+    }
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 1) << "the writer could not open the file";
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~TWriterProcess() {
+    [[maybe_unused]] auto w = ::write(release_[1], "x", 1);
+    ::waitpid(pid_, nullptr, 0);
+    ::close(release_[0]);
+    ::close(release_[1]);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+};
+
+TEST_F(FormTest, WholeTextLoadShowsTheFileWithNormalisedBreaks) {
+  std::string path = WriteFile("a.txt", "a\nb\rc\r\nd\n\re");
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, path), "");
+  EXPECT_EQ(Form1->Memo1->Text(), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+  EXPECT_EQ(Form1->OpenDialog1->FileName, path);
+}
+
+TEST_F(FormTest, WholeTextLoadStopsAtTheFirstNul) {
+  std::string path = WriteFile("nul.txt", std::string("ab\0cd", 5));
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, path), "");
+  EXPECT_EQ(Form1->Memo1->Text(), "ab");
+}
+
+TEST_F(FormTest, CancelLeavesTypedTextAlone) {
+  Form1->Memo1->SetTextBuf("typed by the user");
+  QObject scope;
+  WhenModal(&scope, CancelDialog);
+  Form1->Wczytajpliktekstowyautomatycznie1->Action->trigger();
+  EXPECT_EQ(Form1->Memo1->Text(), "typed by the user");
+  EXPECT_EQ(Form1->OpenDialog1->FileName, "");
+}
+
+TEST_F(FormTest, MissingFileShowsTheCannotOpenBoxAndLeavesThePaneEmpty) {
+  std::string path = PathOf("missing.txt");
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, path),
+            "Cannot open file \"" + path + "\". No such file or directory.");
+  EXPECT_EQ(errorTitle_, "velmora");
+  EXPECT_EQ(Form1->Memo1->Text(), "");
+}
+
+TEST_F(FormTest, FileHeldOpenForWritingCannotBeLoaded) {
+  std::string path = WriteFile("held.txt", "held");
+  TWriterProcess writer(path);
+  std::string box = RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, path);
+  EXPECT_EQ(box, "Cannot open file \"" + path +
+                     "\". The process cannot access the file because it is being used by another process.");
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowywspak1, path), "I/O error 32.");
+}
+
+TEST_F(FormTest, EveryCommandWorksAgainAfterAnErrorBox) {
+  EXPECT_NE(RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, PathOf("nope.txt")), "");
+  std::string path = WriteFile("ok.txt", "ok");
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, path), "");
+  EXPECT_EQ(Form1->Memo1->Text(), "ok");
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowywspak1, path), "");
+  EXPECT_EQ(Form1->Memo1->Text(), "ko\r\n");
+}
+
+TEST_F(FormTest, ReversedLoadShowsTheFileBackToFront) {
+  std::string path = WriteFile("rev.txt", "ab\r\ncd\r\nzażółć\n");
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowywspak1, path), "");
+  EXPECT_EQ(Form1->Memo1->Text(), "ćłóżaz\r\ndc\r\nba\r\n");
+}
+
+TEST_F(FormTest, ReversedLoadOfAMissingFileSaysFileNotFound) {
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowywspak1, PathOf("missing.txt")), "File not found.");
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowywspak1, PathOf("no/such/dir.txt")), "Invalid filename.");
+  EXPECT_EQ(Form1->Memo1->Text(), "");
+}
+
+TEST_F(FormTest, DialogRemembersNameAndTypeAcrossCommands) {
+  std::string picture = WriteFile("x.bmp", "");  // an empty bitmap: loads, draws nothing
+  // Confirm a picture under "Pliki JPG" (position 2)...
+  QObject scope;
+  WhenModal<QFileDialog>(&scope, [&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    dialog->selectNameFilter(dialog->nameFilters().at(1));
+    TypeIntoDialog(modal, picture);
+  });
+  Form1->Wczytajobraz1->Action->trigger();
+  EXPECT_EQ(Form1->OpenDialog1->FilterIndex, 2);
+  // ...then the text command opens with its position 2, "Wszystkie pliki", and
+  // proposes the picture.
+  QString selected, proposed;
+  QObject scope2;
+  WhenModal<QFileDialog>(&scope2, [&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    selected = dialog->selectedNameFilter();
+    proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+    CancelDialog(modal);
+  });
+  Form1->Wczytajpliktekstowyautomatycznie1->Action->trigger();
+  EXPECT_TRUE(selected.startsWith("Wszystkie pliki")) << selected.toStdString();
+  EXPECT_EQ(proposed.toStdString(), "x.bmp");
+  EXPECT_EQ(Form1->OpenDialog1->FilterIndex, 2);  // cancel changed nothing
+  EXPECT_EQ(Form1->OpenDialog1->FileName, picture);
+}
+
+}  // namespace
+}  // namespace velmora_test

@@ -1,0 +1,63 @@
+// The main window as it starts: settings, panes, menu, focus, closing.
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "FormFixture.h"
+#include "platform/qt/FormWindow.h"
+
+namespace velmora_test {
+namespace {
+
+TEST_F(FormTest, StartsWithItsStoredSettingsAndPanes) {
+  QWidget* window = Form1->Handle();
+  EXPECT_EQ(window->windowTitle().toStdString(), "Velmora");
+  // The frame, not the client area, stands at the stored place and size.
+  QTest::qWait(300);
+  EXPECT_EQ(window->frameGeometry(), QRect(256, 186, 870, 480));
+  EXPECT_EQ(Form1->Image1->Handle()->geometry(), QRect(16, 20, 305, 377));
+  EXPECT_EQ(Form1->Memo1->Handle()->geometry(), QRect(328, 20, 525, 377));
+  EXPECT_EQ(Form1->RangeWidth(), 853);
+  EXPECT_EQ(Form1->RangeHeight(), 397);
+  EXPECT_EQ(Form1->Memo1->Text(), "Memo1\r\n");
+  EXPECT_TRUE(Form1->Memo1->Focused());
+  EXPECT_EQ(vcl::Application->Title, "velmora");
+}
+
+TEST_F(FormTest, MenuCarriesItsAutomaticAccessKeys) {
+  EXPECT_EQ(Form1->Plik1->Action->text().toStdString(), "&Plik");
+  EXPECT_EQ(Form1->Wyjscie1->Action->text().toStdString(), "&Wyjście");
+  EXPECT_EQ(Form1->Wczytajpliktekstowyautomatycznie1->Action->text().toStdString(),
+            "&Wczytaj plik tekstowy automatycznie");
+  EXPECT_EQ(Form1->Wczytajobraz1->Action->text().toStdString(), "W&czytaj obraz");
+  EXPECT_EQ(Form1->Wczytajpliktekstowywspak1->Action->text().toStdString(), "Wc&zytaj plik tekstowy wspak");
+  // "Wyjście" is a command on the bar itself, with no drop-down.
+  EXPECT_EQ(Form1->Wyjscie1->SubMenu, nullptr);
+  auto* window = static_cast<QMainWindow*>(Form1->Handle());
+  EXPECT_TRUE(window->menuBar()->actions().contains(Form1->Wyjscie1->Action));
+}
+
+TEST_F(FormTest, ScrollBarsComeWhenTheClientAreaIsSmallerThanThePanes) {
+  auto& window = *Form1->Impl().Window;
+  window.resize(600, 480);
+  QApplication::processEvents();
+  EXPECT_TRUE(window.ScrollArea()->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(Form1->Memo1->Handle()->geometry(), QRect(328, 20, 525, 377));  // panes keep place and size
+  window.resize(1000, 600);
+  QApplication::processEvents();
+  EXPECT_FALSE(window.ScrollArea()->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(window.ScrollArea()->verticalScrollBar()->isVisible());
+}
+
+TEST_F(FormTest, WyjscieEndsTheLoopWithExitCodeZero) {
+  QTimer::singleShot(0, [] { Form1->Wyjscie1->Action->trigger(); });
+  EXPECT_EQ(vcl::Application->Run(), 0);
+}
+
+TEST_F(FormTest, ClosingTheWindowEndsTheLoopWithExitCodeZero) {
+  QTimer::singleShot(0, [] { Form1->Handle()->close(); });
+  EXPECT_EQ(vcl::Application->Run(), 0);
+}
+
+}  // namespace
+}  // namespace velmora_test

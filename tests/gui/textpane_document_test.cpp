@@ -1,0 +1,191 @@
+// The pane's document model: text and line index after whole-text loads,
+// insertions at the top, edits and undo, checked against a plain string.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/textpane/TextDocument.h"
+
+namespace {
+
+using vcl::TTextDocument;
+
+// Line starts of a text the slow way: 0 and the offset after every LF.
+std::vector<std::size_t> LineStartsOf(const std::string& text) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') starts.push_back(i + 1);
+  return starts;
+}
+
+// Every query of the line index agrees with the plain string.
+void ExpectMatches(const TTextDocument& doc, const std::string& text) {
+  ASSERT_EQ(doc.Text(), text);
+  ASSERT_EQ(doc.Length(), text.size());
+  std::vector<std::size_t> starts = LineStartsOf(text);
+  ASSERT_EQ(doc.LineCount(), starts.size());
+  for (std::size_t line = 0; line < starts.size(); ++line) {
+    ASSERT_EQ(doc.LineStart(line), starts[line]) << "line " << line;
+    std::size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : text.size();
+    if (line + 1 < starts.size() && end > starts[line] && text[end - 1] == '\r') --end;
+    ASSERT_EQ(doc.LineEnd(line), end) << "line " << line;
+  }
+  for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+    std::size_t line = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+    ASSERT_EQ(doc.LineOfPos(pos), line) << "pos " << pos;
+  }
+  for (std::size_t pos = 0; pos < text.size(); ++pos) ASSERT_EQ(doc.ByteAt(pos), text[pos]);
+}
+
+struct TStep {
+  enum { Set, Top, Edit, Clear, Undo } Kind;
+  std::string Bytes;     // what is set, inserted at the top, or put in place
+  std::size_t Pos = 0;   // Edit: where
+  std::size_t Count = 0; // Edit: bytes replaced
+};
+
+struct TCase {
+  const char* Name;
+  std::vector<TStep> Steps;
+  std::string Text;                 // the text afterwards
+  std::vector<std::size_t> Starts;  // its line starts
+};
+
+class DocumentSteps : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(DocumentSteps, LeaveTextAndLineIndex) {
+  const TCase& c = GetParam();
+  TTextDocument doc;
+  for (const TStep& step : c.Steps) {
+    std::size_t a = 0, b = 0;
+    switch (step.Kind) {
+      case TStep::Set: doc.SetText(step.Bytes); break;
+      case TStep::Top: doc.InsertAtTop(step.Bytes); break;
+      case TStep::Edit: doc.SaveUndo(0, 0); doc.Replace(step.Pos, step.Count, step.Bytes); break;
+      case TStep::Clear: doc.Clear(); break;
+      case TStep::Undo: doc.Undo(a, b); break;
+    }
+  }
+  EXPECT_EQ(doc.Text(), c.Text);
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < doc.LineCount(); ++i) starts.push_back(doc.LineStart(i));
+  EXPECT_EQ(starts, c.Starts);
+  ExpectMatches(doc, c.Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DocumentSteps,
+    ::testing::Values(
+        TCase{"Empty", {}, "", {0}},
+        TCase{"SetTwoLines", {{TStep::Set, "a\r\nb"}}, "a\r\nb", {0, 3}},
+        TCase{"FinalBreakGivesEmptyLastLine", {{TStep::Set, "ab\r\n"}}, "ab\r\n", {0, 4}},
+        TCase{"OnlyBreaks", {{TStep::Set, "\r\n\r\n"}}, "\r\n\r\n", {0, 2, 4}},
+        TCase{"ReversedLoadOrder",
+              {{TStep::Clear, ""}, {TStep::Top, "cba\r\n"}, {TStep::Top, "fed\r\n"}, {TStep::Top, "\r\n"}},
+              "\r\nfed\r\ncba\r\n", {0, 2, 7, 12}},
+        TCase{"TopInsertWithoutBreakJoinsFirstLine",
+              {{TStep::Top, "ef\r\n"}, {TStep::Top, "dba"}}, "dbaef\r\n", {0, 7}},
+        TCase{"TopInsertOverSetText", {{TStep::Set, "abc\r\ndef"}, {TStep::Top, "x\r\n"}}, "x\r\nabc\r\ndef", {0, 3, 8}},
+        TCase{"InsertInMiddle", {{TStep::Set, "abc\r\ndef"}, {TStep::Edit, "XY\r\nZ", 1, 0}},
+              "aXY\r\nZbc\r\ndef", {0, 5, 10}},
+        TCase{"DeleteAcrossBreak", {{TStep::Set, "ab\r\ncd"}, {TStep::Edit, "", 1, 4}}, "ad", {0}},
+        TCase{"DeleteWholeText", {{TStep::Set, "ab\r\ncd"}, {TStep::Edit, "", 0, 6}}, "", {0}},
+        TCase{"ReplaceAcrossPieces",
+              {{TStep::Set, "11\r\n22"}, {TStep::Top, "00\r\n"}, {TStep::Edit, "-", 3, 4}},
+              "00\r-\n22", {0, 5}},
+        TCase{"AppendAtEnd", {{TStep::Set, "a"}, {TStep::Edit, "\r\n", 1, 0}, {TStep::Edit, "b", 3, 0}},
+              "a\r\nb", {0, 3}},
+        TCase{"UndoRestoresText", {{TStep::Set, "abc\r\nd"}, {TStep::Edit, "", 0, 5}, {TStep::Undo, ""}},
+              "abc\r\nd", {0, 5}},
+        TCase{"SecondUndoRedoes",
+              {{TStep::Set, "abc\r\nd"}, {TStep::Edit, "", 0, 5}, {TStep::Undo, ""}, {TStep::Undo, ""}}, "d", {0}},
+        TCase{"ClearEmpties", {{TStep::Set, "a\r\nb"}, {TStep::Top, "c"}, {TStep::Clear, ""}}, "", {0}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(TextDocument, ReversedLoadStaysOnePiece) {
+  TTextDocument doc;
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) {
+    std::string line = std::to_string(i) + "\r\n";
+    doc.InsertAtTop(line);
+    expected.insert(0, line);
+  }
+  EXPECT_EQ(doc.PieceCount(), 1u);
+  ExpectMatches(doc, expected);
+}
+
+TEST(TextDocument, SetTextTakesTheBytesOver) {
+  std::string bytes(1 << 20, 'x');
+  const char* data = bytes.data();
+  TTextDocument doc;
+  doc.SetText(std::move(bytes));
+  EXPECT_EQ(doc.ChunkAt(0).data(), data);
+}
+
+TEST(TextDocument, UndoAfterTopInsertIsGone) {
+  TTextDocument doc;
+  doc.SetText("ab");
+  doc.SaveUndo(0, 0);
+  doc.Replace(0, 1, "");
+  doc.InsertAtTop("x\r\n");
+  std::size_t a = 0, b = 0;
+  EXPECT_FALSE(doc.Undo(a, b));
+  EXPECT_EQ(doc.Text(), "x\r\nb");
+}
+
+// Random edits of all kinds, each followed by a full comparison: catches an
+// index that drifts after some mix of operations.
+TEST(TextDocument, RandomEditsMatchPlainString) {
+  std::mt19937 random(7);
+  const std::string alphabet = "ab \r\n\n\r";
+  auto randomBytes = [&](std::size_t max) {
+    std::string s(random() % (max + 1), ' ');
+    for (char& c : s) c = alphabet[random() % alphabet.size()];
+    return s;
+  };
+  TTextDocument doc;
+  std::string text;
+  std::string undoText;
+  bool canUndo = false;
+  for (int step = 0; step < 3000; ++step) {
+    switch (random() % 10) {
+      case 0:
+        text = randomBytes(40);
+        doc.SetText(text);
+        canUndo = false;
+        break;
+      case 1:
+      case 2: {
+        std::string top = randomBytes(8);
+        doc.InsertAtTop(top);
+        text.insert(0, top);
+        if (!top.empty()) canUndo = false;
+        break;
+      }
+      case 3:
+        if (canUndo) {
+          std::size_t a = 0, b = 0;
+          ASSERT_TRUE(doc.Undo(a, b));
+          std::swap(text, undoText);
+        }
+        break;
+      default: {
+        std::size_t pos = text.empty() ? 0 : random() % (text.size() + 1);
+        std::size_t count = random() % 6;
+        count = std::min(count, text.size() - pos);
+        std::string bytes = randomBytes(6);
+        if (count == 0 && bytes.empty()) break;
+        doc.SaveUndo(0, 0);
+        undoText = text;
+        canUndo = true;
+        doc.Replace(pos, count, bytes);
+        text.replace(pos, count, bytes);
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectMatches(doc, text)) << "step " << step;
+  }
+}
+
+}  // namespace

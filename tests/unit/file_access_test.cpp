@@ -1,0 +1,92 @@
+// Opening files under the sharing rule, the system codes and their texts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Exceptions.h"
+#include "platform/FileAccess.h"
+#include "platform/Streams.h"
+#include "platform/SystemErrors.h"
+
+namespace {
+
+class FileAccessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("velmora_fa_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(FileAccessTest, OpenGivesTheSystemCodeOfEachFailure) {
+  std::ofstream(dir_ / "file") << "x";
+  ::mkfifo((dir_ / "fifo").c_str(), 0600);
+  struct {
+    std::string path;
+    int code;
+  } cases[] = {
+      {(dir_ / "file").string(), 0},
+      {(dir_ / "missing").string(), 2},
+      {(dir_ / "nodir/missing").string(), 3},
+      {(dir_ / "file/below").string(), 3},
+      {dir_.string(), 5},
+      {(dir_ / "fifo").string(), 5},  // a FIFO would block the open for ever
+      {"/dev/zero", 5},
+      {std::string(5000, 'a'), 206},
+  };
+  for (const auto& c : cases) {
+    vcl::TSharedReadFile file;
+    EXPECT_EQ(file.Open(c.path), c.code) << c.path.substr(0, 80);
+  }
+}
+
+TEST_F(FileAccessTest, AFileOpenForWritingHereIsASharingViolation) {
+  auto path = (dir_ / "w").string();
+  std::ofstream writer(path);
+  vcl::TSharedReadFile file;
+  EXPECT_EQ(file.Open(path), vcl::ERROR_SHARING_VIOLATION);
+  writer.close();
+  EXPECT_EQ(file.Open(path), 0);
+  // Another reader may open it while we hold it.
+  vcl::TSharedReadFile second;
+  EXPECT_EQ(second.Open(path), 0);
+}
+
+TEST_F(FileAccessTest, CannotOpenMessageNamesTheExpandedPathAndTrimsTheSystemText) {
+  auto path = (dir_ / "missing").string();
+  try {
+    vcl::TFileStream stream(dir_.string() + "/./sub/../missing");
+    FAIL() << "opened a missing file";
+  } catch (const vcl::EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Cannot open file \"" + path + "\". No such file or directory");
+  }
+}
+
+TEST(ExpandFileName, FoldsDotsAndMakesTheNameAbsolute) {
+  EXPECT_EQ(vcl::ExpandFileName("/a/./b/../c"), "/a/c");
+  EXPECT_EQ(vcl::ExpandFileName("/../x"), "/x");
+  EXPECT_EQ(vcl::ExpandFileName("/a//b"), "/a/b");
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(vcl::ExpandFileName("rel.txt"), std::string(cwd) + "/rel.txt");
+}
+
+TEST(SystemErrors, MessagesAreTrimmedOfSpacesControlsAndFullStops) {
+  EXPECT_EQ(vcl::TrimSystemMessage("Access is denied.\r\n"), "Access is denied");
+  EXPECT_EQ(vcl::TrimSystemMessage("x . . "), "x");
+  EXPECT_EQ(vcl::TrimSystemMessage(""), "");
+  try {
+    vcl::RaiseLastOSError(8);
+    FAIL();
+  } catch (const vcl::EOSError& e) {
+    EXPECT_EQ(e.ErrorCode, 8);
+    EXPECT_EQ(e.Message(), "System Error.  Code: 8.\r\nCannot allocate memory");
+  }
+}
+
+}  // namespace

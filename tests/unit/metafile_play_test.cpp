@@ -1,0 +1,368 @@
+// Pictures played into an image of the pane's size: colours at chosen points
+// inside and outside each shape, with a small tolerance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "MetafileRender.h"
+#include "MetafileWriter.h"
+
+namespace {
+
+using mftest::Background;
+using mftest::Placeable;
+using mftest::Rgb;
+using mftest::TEmfWriter;
+using mftest::TWmfWriter;
+namespace emr = mftest::emr;
+namespace meta = mftest::meta;
+
+constexpr std::uint32_t Red = Rgb(255, 0, 0), Green = Rgb(0, 255, 0), Blue = Rgb(0, 0, 255),
+                        Yellow = Rgb(255, 255, 0), Black = 0, White = Rgb(255, 255, 255);
+
+TEST(MetafilePlay, FilledRectangle) {
+  auto canvas = mftest::Render(TEmfWriter().Brush(1, 0, Red).NullPen().Rect(50, 50, 150, 150).Finish());
+  EXPECT_COLOR(*canvas, 100, 100, Red);
+  EXPECT_COLOR(*canvas, 51, 51, Red);
+  EXPECT_COLOR(*canvas, 20, 20, Background);    // nothing drawn there: the pane's colour
+  EXPECT_COLOR(*canvas, 200, 200, Background);
+}
+
+TEST(MetafilePlay, PenOutlinesTheRectangle) {
+  auto canvas = mftest::Render(
+      TEmfWriter().Pen(1, 0, 5, Blue).Brush(2, 0, Yellow).Rect(50, 50, 150, 150).Finish());
+  EXPECT_COLOR(*canvas, 100, 100, Yellow);
+  EXPECT_COLOR(*canvas, 50, 100, Blue);         // on the outline, 5 pixels wide
+  EXPECT_COLOR(*canvas, 100, 148, Blue);
+}
+
+TEST(MetafilePlay, FrameFillsThePaneWithBothEndsInclusive) {
+  // A frame of 100 x 50 reference pixels stretched onto 305 x 377: a rectangle
+  // covering the frame reaches the last pixel in both directions.
+  auto canvas = mftest::Render(TEmfWriter(2500, 1250).Brush(1, 0, Green).NullPen().Rect(0, 0, 100, 50).Finish());
+  EXPECT_COLOR(*canvas, 0, 0, Green);
+  EXPECT_COLOR(*canvas, 304, 376, Green);
+  EXPECT_COLOR(*canvas, 304, 0, Green);
+  // And half of the frame is half of the pane.
+  auto half = mftest::Render(TEmfWriter(2500, 1250).Brush(1, 0, Green).NullPen().Rect(0, 0, 50, 25).Finish());
+  EXPECT_COLOR(*half, 140, 180, Green);
+  EXPECT_COLOR(*half, 165, 200, Background);
+}
+
+TEST(MetafilePlay, Ellipse) {
+  auto canvas = mftest::Render(TEmfWriter().Brush(1, 0, Blue).NullPen().Add(emr::Ellipse, {50, 200, 250, 300}).Finish());
+  EXPECT_COLOR(*canvas, 150, 250, Blue);        // centre
+  EXPECT_COLOR(*canvas, 60, 250, Blue);         // near the left end of the long axis
+  EXPECT_COLOR(*canvas, 55, 205, Background);   // a corner of the box is outside
+  EXPECT_COLOR(*canvas, 245, 295, Background);
+}
+
+TEST(MetafilePlay, PolygonWithHatchedBrush) {
+  // A cross hatch in green over a yellow background (opaque background mode).
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::SetBkColor, {Yellow})
+                                   .Add(emr::SetBkMode, {2})
+                                   .Brush(1, 2 /* hatched */, Green, 4 /* cross */)
+                                   .NullPen()
+                                   .Add(emr::Polygon16, {0, 0, 0, 0, 4, 20 | (20 << 16), 200 | (20 << 16),
+                                                         200 | (200 << 16), 20 | (200 << 16)})
+                                   .Finish());
+  const int green = mftest::CountNear(*canvas, 50, 50, 66, 66, Green);
+  const int yellow = mftest::CountNear(*canvas, 50, 50, 66, 66, Yellow);
+  EXPECT_GT(green, 16);
+  EXPECT_GT(yellow, 100);
+  EXPECT_EQ(green + yellow, 256);
+  EXPECT_EQ(mftest::CountNear(*canvas, 220, 220, 236, 236, Background), 256);
+}
+
+TEST(MetafilePlay, TransparentHatchLeavesTheBackground) {
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::SetBkMode, {1})
+                                   .Brush(1, 2, Red, 0 /* horizontal */)
+                                   .NullPen()
+                                   .Rect(20, 20, 200, 200)
+                                   .Finish());
+  const int red = mftest::CountNear(*canvas, 50, 50, 66, 66, Red);
+  EXPECT_EQ(red, 32);  // one row in eight
+  EXPECT_EQ(mftest::CountNear(*canvas, 50, 50, 66, 66, Background), 256 - 32);
+}
+
+TEST(MetafilePlay, TextIsDrawnInTheTextColour) {
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::SetBkMode, {1})
+                                   .Add(emr::SetTextColor, {Blue})
+                                   .Font(1, -60)
+                                   .Text(20, 20, u"WWWW")
+                                   .Finish());
+  EXPECT_GT(mftest::CountNear(*canvas, 20, 20, 200, 80, Blue, 60), 200);
+  EXPECT_EQ(mftest::CountNear(*canvas, 0, 120, 305, 377, Background), 305 * (377 - 120));
+}
+
+TEST(MetafilePlay, OpaqueTextFillsItsCellWithTheBackgroundColour) {
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::SetBkMode, {2})
+                                   .Add(emr::SetBkColor, {Yellow})
+                                   .Font(1, -40)
+                                   .Text(20, 100, u"ii")
+                                   .Finish());
+  EXPECT_GT(mftest::CountNear(*canvas, 20, 100, 40, 140, Yellow), 100);
+  EXPECT_EQ(mftest::CountNear(*canvas, 20, 200, 60, 240, Yellow), 0);
+}
+
+TEST(MetafilePlay, RotatedTextRunsUpwards) {
+  // An escapement of 90 degrees turns the baseline to point up the pane.
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::SetBkMode, {1})
+                                   .Add(emr::SetTextAlign, {24 /* baseline */})
+                                   .Font(1, -30, 900)
+                                   .Text(150, 300, u"MMMMMM")
+                                   .Finish());
+  EXPECT_GT(mftest::CountNear(*canvas, 110, 150, 152, 300, Black, 60), 100);  // above the point
+  EXPECT_EQ(mftest::CountNear(*canvas, 160, 150, 305, 377, Black, 60), 0);    // nothing to the right
+  EXPECT_EQ(mftest::CountNear(*canvas, 0, 305, 305, 377, Black, 60), 0);      // nothing below
+}
+
+TEST(MetafilePlay, PathFillAndStroke) {
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Brush(1, 0, Red)
+                                   .Pen(2, 0, 3, Blue)
+                                   .Add(emr::BeginPath, {})
+                                   .Add(emr::MoveToEx, {50, 50})
+                                   .Add(emr::LineTo, {250, 50})
+                                   .Add(emr::LineTo, {150, 250})
+                                   .Add(emr::CloseFigure, {})
+                                   .Add(emr::EndPath, {})
+                                   .Add(emr::StrokeAndFillPath, {0, 0, 0, 0})
+                                   .Finish());
+  EXPECT_COLOR(*canvas, 150, 100, Red);
+  EXPECT_COLOR(*canvas, 150, 50, Blue);   // the stroked top edge
+  EXPECT_COLOR(*canvas, 60, 200, Background);
+  // Nothing of the path is drawn while it is recorded, and it is gone once used.
+  auto pathOnly = mftest::Render(TEmfWriter()
+                                     .Brush(1, 0, Red)
+                                     .Add(emr::BeginPath, {})
+                                     .Rect(10, 10, 100, 100)
+                                     .Add(emr::EndPath, {})
+                                     .Add(emr::FillPath, {0, 0, 0, 0})
+                                     .Add(emr::FillPath, {0, 0, 0, 0})
+                                     .Finish());
+  EXPECT_COLOR(*pathOnly, 50, 50, Red);
+}
+
+TEST(MetafilePlay, StretchDIBitsKeepsRowOrderAndStretches) {
+  // 2 x 2: red, green on top; blue, white below; stretched to 200 x 200.
+  const auto dib = mftest::Dib24({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}});
+  auto canvas = mftest::Render(TEmfWriter().StretchDib(0, 0, 200, 200, dib, 2, 2).Finish());
+  EXPECT_COLOR(*canvas, 50, 50, Red);
+  EXPECT_COLOR(*canvas, 150, 50, Green);
+  EXPECT_COLOR(*canvas, 50, 150, Blue);
+  EXPECT_COLOR(*canvas, 150, 150, White);
+  EXPECT_COLOR(*canvas, 250, 250, Background);
+}
+
+TEST(MetafilePlay, WorldTransformMovesAndTurns) {
+  // Moved 100 to the right.
+  auto moved = mftest::Render(TEmfWriter().World(1, 0, 0, 1, 100, 0).Brush(1, 0, Red).NullPen().Rect(0, 0, 50, 50).Finish());
+  EXPECT_COLOR(*moved, 125, 25, Red);
+  EXPECT_COLOR(*moved, 25, 25, Background);
+  // Turned a quarter (x to y) about the origin, then moved right by 200.
+  auto turned = mftest::Render(TEmfWriter()
+                                   .World(0, 1, -1, 0, 200, 0)
+                                   .Brush(1, 0, Blue)
+                                   .NullPen()
+                                   .Rect(0, 0, 100, 20)
+                                   .Finish());
+  EXPECT_COLOR(*turned, 190, 50, Blue);   // the long side now runs down
+  EXPECT_COLOR(*turned, 150, 10, Background);
+  // ModifyWorldTransform: left-multiplying a scale of 2 doubles the rectangle.
+  auto scaled = mftest::Render(TEmfWriter()
+                                   .Add(emr::ModifyWorldTransform, {mftest::FloatBits(2), 0, 0, mftest::FloatBits(2), 0, 0, 2})
+                                   .Brush(1, 0, Green)
+                                   .NullPen()
+                                   .Rect(10, 10, 60, 60)
+                                   .Finish());
+  EXPECT_COLOR(*scaled, 100, 100, Green);
+  EXPECT_COLOR(*scaled, 130, 130, Background);
+}
+
+TEST(MetafilePlay, AnisotropicMappingAndViewport) {
+  // A window of 1000 x 1000 on a viewport of 305 x 377: half the window is half the pane.
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::SetMapMode, {8})
+                                   .Add(emr::SetWindowExtEx, {1000, 1000})
+                                   .Add(emr::SetViewportExtEx, {305, 377})
+                                   .Brush(1, 0, Red)
+                                   .NullPen()
+                                   .Rect(0, 0, 500, 500)
+                                   .Finish());
+  EXPECT_COLOR(*canvas, 140, 180, Red);
+  EXPECT_COLOR(*canvas, 165, 100, Background);
+  EXPECT_COLOR(*canvas, 100, 200, Background);
+}
+
+TEST(MetafilePlay, MetricMappingTurnsTheYAxisUp) {
+  // 0.1 mm units with y up: the reference device has 4 pixels per mm, so
+  // 100 units are 40 pixels; a viewport origin lower down keeps it on the pane.
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::SetMapMode, {2})
+                                   .Add(emr::SetViewportOrgEx, {0, 200})
+                                   .Brush(1, 0, Blue)
+                                   .NullPen()
+                                   .Rect(0, 0, 100, 100)
+                                   .Finish());
+  EXPECT_COLOR(*canvas, 20, 180, Blue);
+  EXPECT_COLOR(*canvas, 20, 220, Background);
+  EXPECT_COLOR(*canvas, 60, 180, Background);
+}
+
+TEST(MetafilePlay, ClipRectanglesAndSaveRestore) {
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::SaveDC, {})
+                                   .Add(emr::IntersectClipRect, {0, 0, 100, 100})
+                                   .Add(emr::ExcludeClipRect, {40, 40, 60, 60})
+                                   .Brush(1, 0, Red)
+                                   .NullPen()
+                                   .Rect(0, 0, 305, 377)
+                                   .Add(emr::RestoreDC, {-1})
+                                   .Brush(2, 0, Blue)
+                                   .Rect(200, 200, 300, 300)
+                                   .Finish());
+  EXPECT_COLOR(*canvas, 20, 20, Red);
+  EXPECT_COLOR(*canvas, 50, 50, Background);   // excluded
+  EXPECT_COLOR(*canvas, 150, 150, Background); // outside the clip
+  EXPECT_COLOR(*canvas, 250, 250, Blue);       // the clip went with the restore; the brush too
+}
+
+TEST(MetafilePlay, ClipPath) {
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::BeginPath, {})
+                                   .Add(emr::Ellipse, {0, 0, 200, 200})
+                                   .Add(emr::EndPath, {})
+                                   .Add(emr::SelectClipPath, {5 /* copy */})
+                                   .Brush(1, 0, Green)
+                                   .NullPen()
+                                   .Rect(0, 0, 305, 377)
+                                   .Finish());
+  EXPECT_COLOR(*canvas, 100, 100, Green);
+  EXPECT_COLOR(*canvas, 5, 5, Background);
+  EXPECT_COLOR(*canvas, 250, 100, Background);
+}
+
+TEST(MetafilePlay, DeletedObjectsAndBadIndicesAreIgnored) {
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Brush(1, 0, Red)
+                                   .Add(emr::CreateBrushIndirect, {2, 0, Blue, 0})
+                                   .Add(emr::DeleteObject, {2})
+                                   .Add(emr::SelectObject, {2})        // deleted: ignored
+                                   .Add(emr::SelectObject, {5000})     // outside the table
+                                   .Add(emr::CreateBrushIndirect, {70000, 0, Green, 0})
+                                   .Add(emr::SelectObject, {70000})
+                                   .NullPen()
+                                   .Rect(10, 10, 100, 100)
+                                   .Finish());
+  EXPECT_COLOR(*canvas, 50, 50, Red);
+}
+
+TEST(MetafilePlay, PolylineAndDashedPen) {
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Pen(1, 1 /* dash */, 0, Black)
+                                   .Add(emr::Polyline16, {0, 0, 0, 0, 2, 10 | (100 << 16), 290 | (100 << 16)})
+                                   .Finish());
+  const int ink = mftest::CountNear(*canvas, 10, 100, 290, 101, Black, 30);
+  EXPECT_GT(ink, 150);   // dashes of 18 with gaps of 6
+  EXPECT_LT(ink, 260);
+}
+
+TEST(MetafilePlay, CommentsAreSkipped) {
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::GdiComment, {8, 0x2B464D45 /* "EMF+" */, 0x4001})
+                                   .Brush(1, 0, Red)
+                                   .NullPen()
+                                   .Rect(0, 0, 30, 30)
+                                   .Finish());
+  EXPECT_COLOR(*canvas, 15, 15, Red);
+}
+
+// ---- Windows metafiles ----
+
+std::vector<std::uint8_t> PaneSizedWmf(TWmfWriter& w) {
+  // Logical units equal to pixels: the bounding box is the pane at 96 per inch.
+  return Placeable(w.Finish(), 0, 0, 305, 377, 96);
+}
+
+TEST(WindowsMetafilePlay, BoundingBoxFillsThePane) {
+  TWmfWriter w;
+  w.Brush(0, Red).Add(meta::SelectObject, {0}).Pen(5, 0, 0).Add(meta::SelectObject, {1});
+  w.Rect(0, 0, 305, 377);
+  auto canvas = mftest::Render(PaneSizedWmf(w));
+  EXPECT_COLOR(*canvas, 0, 0, Red);
+  EXPECT_COLOR(*canvas, 304, 376, Red);
+}
+
+TEST(WindowsMetafilePlay, WindowRecordsMapOntoThePane) {
+  // The window of 0..1000 wide and high fills the pane whatever the box says.
+  TWmfWriter w;
+  w.Add(meta::SetWindowOrg, {0, 0}).Add(meta::SetWindowExt, {1000, 1000});
+  w.Brush(0, Blue).Add(meta::SelectObject, {0}).Pen(5, 0, 0).Add(meta::SelectObject, {1});
+  w.Add(meta::Ellipse, {1000, 1000, 500, 500});   // bottom, right, top, left
+  auto canvas = mftest::Render(Placeable(w.Finish(), 0, 0, 2000, 2000, 1440));
+  EXPECT_COLOR(*canvas, 228, 282, Blue);
+  EXPECT_COLOR(*canvas, 100, 100, Background);
+  EXPECT_COLOR(*canvas, 160, 195, Background);   // the box's corner, outside the ellipse
+}
+
+TEST(WindowsMetafilePlay, PolygonPolyPolygonAndText) {
+  TWmfWriter w;
+  w.Brush(0, Green).Add(meta::SelectObject, {0}).Pen(5, 0, 0).Add(meta::SelectObject, {1});
+  w.Add(meta::Polygon, {3, 10, 10, 150, 10, 10, 150});
+  // Two squares in one record: (200,10)-(290,100) and (200,200)-(290,290).
+  w.Add(meta::PolyPolygon, {2, 4, 4, 200, 10, 290, 10, 290, 100, 200, 100, 200, 200, 290, 200, 290, 290, 200, 290});
+  w.Add(meta::SetBkMode, {1}).Add(meta::SetTextColor, {0x00FF, 0});  // red
+  // Font: height -40, then zeros, weight 400, face "Sans".
+  w.Add(meta::CreateFontIndirect, {-40, 0, 0, 0, 400, 0, 0, 0, 0, 'S' | ('a' << 8), 'n' | ('s' << 8), 0});
+  w.Add(meta::SelectObject, {2});
+  w.Add(meta::TextOut, {4, 'W' | ('W' << 8), 'W' | ('W' << 8), 300, 10});  // length, text, y, x
+  auto canvas = mftest::Render(PaneSizedWmf(w));
+  EXPECT_COLOR(*canvas, 40, 40, Green);
+  EXPECT_COLOR(*canvas, 140, 140, Background);
+  EXPECT_COLOR(*canvas, 245, 50, Green);
+  EXPECT_COLOR(*canvas, 245, 250, Green);
+  EXPECT_COLOR(*canvas, 245, 150, Background);
+  EXPECT_GT(mftest::CountNear(*canvas, 10, 300, 200, 345, Red, 60), 100);
+}
+
+TEST(WindowsMetafilePlay, NewObjectsTakeTheLowestFreeSlot) {
+  TWmfWriter w;
+  w.Brush(0, Red);                       // slot 0
+  w.Brush(0, Blue);                      // slot 1
+  w.Add(meta::DeleteObject, {0});
+  w.Brush(0, Green);                     // slot 0 again
+  w.Add(meta::SelectObject, {0});
+  w.Pen(5, 0, 0).Add(meta::SelectObject, {2});
+  w.Rect(0, 0, 100, 100);
+  w.Add(meta::SelectObject, {7});        // empty slot: ignored
+  w.Rect(100, 100, 200, 200);
+  auto canvas = mftest::Render(PaneSizedWmf(w));
+  EXPECT_COLOR(*canvas, 50, 50, Green);
+  EXPECT_COLOR(*canvas, 150, 150, Green);
+}
+
+TEST(WindowsMetafilePlay, StretchDibAndClip) {
+  const auto dib = mftest::Dib24({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}});
+  std::vector<std::uint8_t> p;
+  for (int v : {0x0020, 0x00CC}) mftest::Put(p, v, 2);   // source copy (two words)
+  for (int v : {0, 2, 2, 0, 0, 200, 200, 0, 0}) mftest::Put(p, static_cast<std::uint16_t>(v), 2);
+  // usage, source height, width, y, x, destination height, width, y, x
+  p.insert(p.end(), dib.begin(), dib.end());
+  TWmfWriter w;
+  w.Add(meta::IntersectClipRect, {150, 150, 0, 0});   // bottom, right, top, left
+  w.Raw(meta::StretchDib, p);
+  auto canvas = mftest::Render(PaneSizedWmf(w));
+  EXPECT_COLOR(*canvas, 50, 50, Red);
+  EXPECT_COLOR(*canvas, 120, 50, Green);
+  EXPECT_COLOR(*canvas, 50, 120, Blue);
+  EXPECT_COLOR(*canvas, 120, 120, White);
+  EXPECT_COLOR(*canvas, 175, 175, Background);   // clipped away
+}
+
+}  // namespace
