@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# Leaks that system libraries under Qt hold until exit are not ours.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 for preset in release asan; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null

@@ -1,6 +1,7 @@
 // Times one menu command of the real window on the offscreen platform, from the
 // menu click to the pane painted, and prints the time and the peak memory:
 //   velmora_command_timer text|reversed|picture FILE
+//   velmora_command_timer start      (application made to the first frame painted)
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -19,11 +20,14 @@
 #include "text/MemoLines.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s text|reversed|picture FILE\n", argv[0]);
+  bool start = argc == 2 && std::strcmp(argv[1], "start") == 0;
+  if (argc != 3 && !start) {
+    std::fprintf(stderr, "usage: %s text|reversed|picture FILE | start\n", argv[0]);
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  QElapsedTimer startTimer;
+  startTimer.start();
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   vcl::SetCodePage("UTF-8");
@@ -34,7 +38,14 @@ int main(int argc, char** argv) {
   application.CreateForm(Form1);
   Form1->Show();
   app.processEvents();
-  Form1->Handle()->grab();  // the first paint of the start, outside the timing
+  Form1->Handle()->grab();  // the first paint of the start, outside the command's timing
+  if (start) {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("start to first frame %.3f s, peak %ld MB\n", startTimer.nsecsElapsed() / 1e9,
+                usage.ru_maxrss / 1024);
+    return 0;
+  }
 
   vcl::TMenuItem* item = std::strcmp(argv[1], "text") == 0       ? Form1->Wczytajpliktekstowyautomatycznie1
                          : std::strcmp(argv[1], "reversed") == 0 ? Form1->Wczytajpliktekstowywspak1

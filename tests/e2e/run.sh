@@ -65,5 +65,5 @@ for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not end on Alt+W"; fi
 code=0
 wait "$app_pid" || code=$?
-[ "$code" -eq 0 ] || fail "exit code $code"
+[ "$code" -eq 0 ] || { tail -n 30 "$work/app.log" >&2; fail "exit code $code"; }
 echo "end to end: passed"
