@@ -2,7 +2,8 @@
 # Starts the built program under Xvfb and drives it as a user would with xdotool:
 # the window appears titled "Velmora"; a text file loads through the menu and the
 # dialog with no error box; a missing file shows the error box titled with the
-# application title; Alt+W ends the program with exit code 0.
+# application title; Alt+W ends the program with exit code 0, and so does
+# SIGTERM; without a display it fails to start with its text and exit code 1.
 set -euo pipefail
 binary=${1:?usage: run.sh path/to/velmora}
 work=$(mktemp -d)
@@ -66,4 +67,20 @@ if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not end on Alt+W";
 code=0
 wait "$app_pid" || code=$?
 [ "$code" -eq 0 ] || { tail -n 30 "$work/app.log" >&2; fail "exit code $code"; }
+# Log-off and shutdown: SIGTERM runs the normal close and ends with 0.
+"$binary" >"$work/app2.log" 2>&1 &
+app_pid=$!
+timeout 20 bash -c "until xdotool search --onlyvisible --name '^Velmora\$' >/dev/null 2>&1; do sleep 0.2; done" ||
+  fail "no window for the SIGTERM run"
+kill -TERM "$app_pid"
+code=0
+wait "$app_pid" || code=$?
+[ "$code" -eq 0 ] || fail "exit code $code after SIGTERM"
+
+# No display: the start-up failure text on standard error and exit code 1.
+code=0
+env -u DISPLAY -u QT_QPA_PLATFORM "$binary" >"$work/nodisplay.log" 2>&1 || code=$?
+[ "$code" -eq 1 ] || fail "exit code $code without a display"
+grep -q '^Exception EOSError in module velmora at ' "$work/nodisplay.log" || fail "no start-up failure text"
+
 echo "end to end: passed"

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QClipboard>
 
 #include <filesystem>
 #include <fstream>
@@ -40,12 +41,15 @@ inline void WhenModal(QObject* scope, std::function<void(QWidget*)> answer) {
   timer->start();
 }
 
-// Types a name into the open dialog and presses Enter, as a user would.
+// Types a name into the open dialog's name box and presses Enter, as a user
+// would: with the box focused, so the dialog drops the file it proposed.
 inline void TypeIntoDialog(QWidget* modal, const std::string& name) {
   auto* dialog = qobject_cast<QFileDialog*>(modal);
   ASSERT_NE(dialog, nullptr) << "expected the open dialog";
   auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
   ASSERT_NE(edit, nullptr);
+  QApplication::setActiveWindow(dialog);
+  edit->setFocus();
   edit->setText(QString::fromUtf8(name));
   QTest::keyClick(edit, Qt::Key_Return);
 }
