@@ -13,11 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "FormaGlowna.h"
-#include "picture/JpegImage.h"
-#include "picture/Picture.h"
-#include "platform/CodePage.h"
-#include "text/MemoLines.h"
+#include "OffscreenWindow.h"
 
 int main(int argc, char** argv) {
   bool start = argc == 2 && std::strcmp(argv[1], "start") == 0;
@@ -30,14 +26,8 @@ int main(int argc, char** argv) {
   startTimer.start();
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  vcl::SetCodePage("UTF-8");
   vcl::TApplication application("velmora");
-  vcl::RegisterMemoLines();
-  vcl::RegisterPicturePane();
-  vcl::RegisterJPEGKind(24);
-  application.CreateForm(Form1);
-  Form1->Show();
-  app.processEvents();
+  CreateOffscreenWindow(application);
   Form1->Handle()->grab();  // the first paint of the start, outside the command's timing
   if (start) {
     rusage usage{};

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,11 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "FormaGlowna.h"
-#include "picture/JpegImage.h"
-#include "picture/Picture.h"
-#include "platform/CodePage.h"
-#include "text/MemoLines.h"
+#include "OffscreenWindow.h"
 
 namespace {
 
@@ -56,8 +53,13 @@ int g_boxes = 0;
 void Answer() {
   QWidget* modal = QApplication::activeModalWidget();
   if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(g_file));
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    // Typed into the focused name box, so the dialog drops the file it proposed.
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QApplication::setActiveWindow(dialog);
+    edit->setFocus();
+    edit->setText(QString::fromStdString(g_file));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
   } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     ++g_boxes;
     box->button(QMessageBox::Ok)->click();
@@ -74,20 +76,17 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
-  vcl::SetCodePage("UTF-8");
   vcl::TApplication application("velmora");
-  vcl::RegisterMemoLines();
-  vcl::RegisterPicturePane();
-  vcl::RegisterJPEGKind(24);
-  application.CreateForm(Form1);
-  Form1->Show();
+  CreateOffscreenWindow(application);
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, Answer);
   answer.start(1);
 
   int loads = std::atoi(argv[1]);
   std::vector<std::string> files(argv + 2, argv + argc);
-  int descriptorsBefore = OpenDescriptors();
+  // Qt opens a few descriptors of its own on first use (the dialog's folder
+  // watcher): the count is taken after the first round of loads.
+  int descriptorsBefore = -1;
   vcl::TMenuItem* commands[] = {Form1->Wczytajobraz1, Form1->Wczytajpliktekstowyautomatycznie1,
                                 Form1->Wczytajpliktekstowywspak1};
   for (int i = 1; i <= loads; ++i) {
@@ -96,10 +95,11 @@ int main(int argc, char** argv) {
     commands[picture ? 0 : 1 + (i / static_cast<int>(files.size())) % 2]->Action->trigger();
     Form1->Handle()->grab();  // paint, so pictures decode and draw
     app.processEvents();
+    if (i == 100) descriptorsBefore = OpenDescriptors();
     if (i % 100 == 0)
       std::printf("loads %5d  resident %7ld kB  error boxes %d\n", i, ResidentKb(), g_boxes);
   }
-  std::printf("open descriptors: %d before, %d after\n", descriptorsBefore, OpenDescriptors());
+  std::printf("open descriptors: %d after 100 loads, %d at the end\n", descriptorsBefore, OpenDescriptors());
   delete Form1;
   Form1 = nullptr;
   return OpenDescriptors() > descriptorsBefore ? 1 : 0;
