@@ -319,7 +319,8 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   if (f.Width > 0) {
     // The requested average character width against a typical half em.
     double stretch = f.Width * xs / (pixelSize * 0.5) * 100;
-    if (std::isfinite(stretch)) font.setStretch(std::clamp(static_cast<int>(stretch), 25, 400));
+    // Clamped before the conversion: a double beyond int is undefined to convert.
+    if (std::isfinite(stretch)) font.setStretch(static_cast<int>(std::clamp(stretch, 25.0, 400.0)));
   }
   const QFontMetricsF metrics(font);
   if (advances.empty()) total = metrics.horizontalAdvance(run.Text);
