@@ -1,6 +1,7 @@
 // Opening files under the sharing rule, the system codes and their texts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -87,6 +88,30 @@ TEST(SystemErrors, MessagesAreTrimmedOfSpacesControlsAndFullStops) {
     EXPECT_EQ(e.ErrorCode, 8);
     EXPECT_EQ(e.Message(), "System Error.  Code: 8.\r\nCannot allocate memory");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Tests run as root, who may read anything: the refusal is checked in a child
+// that has become an unprivileged user.
+TEST(FileAccessUnprivileged, AFileWithoutReadPermissionIsAccessDenied) {
+  auto path = std::filesystem::temp_directory_path() / ("velmora_noread_" + std::to_string(::getpid()));
+  std::ofstream(path) << "secret";
+  ::chmod(path.c_str(), 0200);
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    vcl::TSharedReadFile file;
+    ::_exit(file.Open(path.string()));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 99) GTEST_SKIP() << "cannot drop to an unprivileged user here";
+  EXPECT_EQ(WEXITSTATUS(status), vcl::ERROR_ACCESS_DENIED);
 }
 
 }  // namespace
