@@ -76,13 +76,14 @@ bool TTextPaneWidget::InsertAtTop(std::string_view bytes) {
   caretAtRowEnd_ = false;
   if (top_ > 0) top_ += bytes.size();
   lastEdit_ = TEditKind::None;
-  // Scroll bars and the rest catch up once, when the event loop next runs:
-  // line after line may arrive here without a pause.
+  // Scroll bars, the repaint and the rest catch up once, when the event loop
+  // next runs: line after line may arrive here without a pause, and asking
+  // for a repaint per line costs more than inserting it.
   if (!refreshPending_) {
     refreshPending_ = true;
+    Repaint();
     QMetaObject::invokeMethod(this, [this] { FinishPendingRefresh(); }, Qt::QueuedConnection);
   }
-  Repaint();
   return true;
 }
 
