@@ -8,7 +8,7 @@
 #include "unit/jpeg_fixtures.h"
 
 #ifndef VELMORA_RESOURCES
-#define VELMORA_RESOURCES VELMORA_TEST_DATA "/../../resources"
+#define VELMORA_RESOURCES VELMORA_SOURCE_DIR "/resources"
 #endif
 
 namespace vcl {
