@@ -12,7 +12,10 @@
 #include "platform/Streams.h"
 
 // Text playback makes Qt load fontconfig, whose caches live until exit.
-extern "C" inline const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+// (Defined here: each fuzz program has exactly one source file that includes this.)
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so";
+}
 
 namespace fuzz {
 

@@ -208,6 +208,7 @@ void AngleArc(TPlaybackState& s, const TRecord& r) {
   QPainterPath arc;
   arc.arcMoveTo(box, start);
   arc.arcTo(box, start, std::clamp<double>(sweep, -360.0, 360.0));
+  if (arc.elementCount() == 0) return;  // Qt makes no arc of a box it cannot use
   QPainterPath tail(s.Dc.Position);
   tail.lineTo(QPointF(arc.elementAt(0).x, arc.elementAt(0).y));
   tail.connectPath(arc);
