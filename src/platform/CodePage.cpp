@@ -14,6 +14,9 @@ namespace vcl {
 namespace {
 
 TCodePage g_codePage{"WINDOWS-1252", TCodePageKind::SingleByte};
+// Lead-byte table of the code page in force, settled once when it is set:
+// the whole-text load asks for every byte.
+bool g_leadBytes[256] = {};
 
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -78,6 +81,9 @@ const TCodePage& CurrentCodePage() { return g_codePage; }
 void SetCodePage(const std::string& iconvName) {
   g_codePage.Name = iconvName;
   g_codePage.Kind = KindOf(iconvName);
+  const std::string upper = Upper(iconvName);
+  for (int b = 0; b < 256; ++b)
+    g_leadBytes[b] = g_codePage.Kind == TCodePageKind::DoubleByte && IsLeadIn(upper, static_cast<std::uint8_t>(b));
 }
 
 void SetCodePageFromLocale() {
@@ -88,10 +94,7 @@ void SetCodePageFromLocale() {
   SetCodePage(n);
 }
 
-bool IsDBCSLeadByte(std::uint8_t byte) {
-  if (g_codePage.Kind != TCodePageKind::DoubleByte) return false;
-  return IsLeadIn(Upper(g_codePage.Name), byte);
-}
+bool IsDBCSLeadByte(std::uint8_t byte) { return g_leadBytes[byte]; }
 
 std::string AnsiToUtf8(std::string_view bytes) {
   if (IsAscii(bytes)) return std::string(bytes);
