@@ -5,6 +5,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -102,7 +103,11 @@ int TSharedReadFile::Open(const std::string& path) {
 
 std::ptrdiff_t TSharedReadFile::Read(void* buffer, std::size_t count, int* errorCode) {
   for (;;) {
-    ssize_t n = ::read(fd_, buffer, count);
+    // The system call itself rather than read(): in a process with threads,
+    // read() is a cancellation point and wraps every call in work that costs
+    // a fifth of a small read. The line reader asks for 128 bytes at a time,
+    // and nothing in this program cancels threads.
+    auto n = static_cast<ssize_t>(::syscall(SYS_read, fd_, buffer, count));
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     if (errorCode) *errorCode = ErrnoToSystemCode(errno);

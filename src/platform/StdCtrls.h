@@ -31,6 +31,8 @@ class TMemo : public TWinControl {
   // Puts bytes before the first character; they already end with CR LF when
   // they are a whole line.
   void InsertAtTop(std::string_view bytes);
+  // Puts a line and the CR LF that ends it before the first character.
+  void InsertLineAtTop(std::string_view line);
   // Redrawing suspended until the matching EndUpdate, which repaints once.
   void BeginUpdate();
   void EndUpdate();

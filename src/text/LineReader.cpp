@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileAccess.h"
+#include "platform/ByteScan.h"
 #include "platform/SystemErrors.h"
 
 namespace vcl {
@@ -29,12 +30,7 @@ class TSharedReadSource : public TTextSource {
 
 // The first of LF, CR and (when `ctrlZ`) Ctrl-Z in [p, end), or end.
 const char* FindLineStop(const char* p, const char* end, bool ctrlZ) {
-  const char* stop = static_cast<const char*>(std::memchr(p, '\n', end - p));
-  if (!stop) stop = end;
-  if (const void* cr = std::memchr(p, '\r', stop - p)) stop = static_cast<const char*>(cr);
-  if (ctrlZ)
-    if (const void* z = std::memchr(p, TTextFile::CtrlZ, stop - p)) stop = static_cast<const char*>(z);
-  return stop;
+  return bytescan::FindAnyOf3(p, end, '\n', '\r', ctrlZ ? TTextFile::CtrlZ : '\n');
 }
 
 }  // namespace

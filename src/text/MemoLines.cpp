@@ -22,10 +22,7 @@ void TMemoLines::Insert(int, const std::string& s) {
     memo_.InsertAtTop(std::string_view(s).substr(0, nul));
     return;
   }
-  std::string line;
-  line.reserve(s.size() + 2);
-  line.append(s).append("\r\n");
-  memo_.InsertAtTop(line);
+  memo_.InsertLineAtTop(s);
 }
 
 namespace {

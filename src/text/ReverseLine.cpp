@@ -1,10 +1,11 @@
 #include "text/ReverseLine.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
+#include "platform/ByteScan.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 
@@ -45,19 +46,21 @@ void ReverseUtf8(const std::uint8_t* in, std::size_t size, std::uint8_t* out) {
   std::uint8_t* o = out + size;  // the next unit goes just before this
   std::size_t i = 0;
   while (i < size) {
-    // ASCII runs are the common case: reverse them byte by byte.
-    std::size_t run = i;
-    while (run < size && in[run] < 0x80) ++run;
-    if (run > i) {
-      o -= run - i;
-      std::reverse_copy(in + i, in + run, o);
-      i = run;
+    // ASCII is the common case: sixteen such bytes reverse as one block.
+    if (i + 16 <= size && bytescan::IsAscii16(in + i)) {
+      o -= 16;
+      bytescan::Reverse16(in + i, o);
+      i += 16;
+      continue;
+    }
+    if (in[i] < 0x80) {
+      *--o = in[i++];
       continue;
     }
     std::size_t length = ValidSequenceLength(in + i, size - i);
     if (length == 0) length = 1;  // a stray byte moves by itself
     o -= length;
-    std::copy(in + i, in + i + length, o);
+    std::memcpy(o, in + i, length);
     i += length;
   }
 }
@@ -77,7 +80,8 @@ void ReverseLineInto(std::string_view line, std::string& reversed) {
     ReverseUtf8(reinterpret_cast<const std::uint8_t*>(line.data()), line.size(),
                 reinterpret_cast<std::uint8_t*>(reversed.data()));
   } else {
-    std::reverse_copy(line.begin(), line.end(), reversed.begin());
+    bytescan::ReverseCopy(reinterpret_cast<const std::uint8_t*>(line.data()), line.size(),
+                          reinterpret_cast<std::uint8_t*>(reversed.data()));
   }
 }
 

@@ -158,10 +158,12 @@ TEST(TextDocument, RandomEditsMatchPlainString) {
         break;
       case 1:
       case 2: {
-        std::string top = randomBytes(8);
-        doc.InsertAtTop(top);
-        text.insert(0, top);
-        if (!top.empty()) canUndo = false;
+        // A line and its tail, long enough to cross whole words of eight.
+        std::string top = randomBytes(20);
+        std::string tail = randomBytes(3);
+        doc.InsertAtTop(top, tail);
+        text.insert(0, top + tail);
+        if (!top.empty() || !tail.empty()) canUndo = false;
         break;
       }
       case 3:

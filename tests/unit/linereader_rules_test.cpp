@@ -49,6 +49,13 @@ std::vector<TLineCase> LineCases() {
       {"CrBeforeCtrlZ", "a\r\x1a" "b\n", {"a"}},
       {"NulBelongsToLine", "ab\nc\0d\nef"s, {"ab", "c\0d"s, "ef"}},
       {"Line300", Xs(300) + "\r\n", {Xs(300)}},
+      // Stop bytes past the first sixteen bytes of a request, and on the
+      // boundaries of such blocks.
+      {"CrLfAt16", Xs(16) + "\r\nz", {Xs(16), "z"}},
+      {"LfAt17", Xs(17) + "\nz", {Xs(17), "z"}},
+      {"LoneCrAt33", Xs(33) + "\ry\n", {Xs(33) + "y"}},
+      {"CtrlZAt47", Xs(47) + "\x1a" "more\n", {Xs(47)}},
+      {"CtrlZAt31AfterLongLine", Xs(40) + "\n" + Xs(31) + "\x1a" "z\n", {Xs(40), Xs(31)}},
       // Line ends around the 128-byte requests: the CR of a CR LF as the last
       // byte of one request and the LF as the first of the next, and so on.
       {"CrLfSplitAt128", Xs(127) + "\r\nz\n", {Xs(127), "z"}},

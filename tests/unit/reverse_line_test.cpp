@@ -128,3 +128,32 @@ TEST(ReverseLine, Utf8GeneratedLinesComeOutCharacterReversed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of every length around the eight-byte steps, ASCII and not, under a
+// single-byte and the UTF-8 code page: each must come out exactly reversed.
+TEST(ReverseLine, EveryLengthAroundWordStepsReversesExactly) {
+  for (const char* page : {"WINDOWS-1252", "UTF-8"}) {
+    TCodePageGuard codePage(page);
+    std::string reused;
+    for (std::size_t length = 0; length <= 40; ++length) {
+      std::string line;
+      for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('A' + i % 26);
+      std::string expected(line.rbegin(), line.rend());
+      vcl::ReverseLineInto(line, reused);
+      ASSERT_EQ(reused, expected) << page << ", length " << length;
+      // One character of two bytes at each place in the line moves whole
+      // under UTF-8 and byte for byte otherwise.
+      for (std::size_t at = 0; at < length; ++at) {
+        std::string mixed = line.substr(0, at) + "\xC5\xBC" + line.substr(at);
+        std::string want = std::string(line.rbegin(), line.rend() - static_cast<std::ptrdiff_t>(at));
+        want += std::string(page) == "UTF-8" ? "\xC5\xBC" : "\xBC\xC5";
+        want += std::string(line.rend() - static_cast<std::ptrdiff_t>(at), line.rend());
+        ASSERT_EQ(vcl::ReverseLine(mixed), want) << page << ", length " << length << ", at " << at;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -26,6 +26,9 @@ bool TMemo::SetTextBuf(std::string text) { return impl_->Pane->SetText(std::move
 void TMemo::InsertAtTop(std::string_view bytes) {
   if (!impl_->Pane->InsertAtTop(bytes)) throw EInvalidOperation("Text exceeds memo capacity");
 }
+void TMemo::InsertLineAtTop(std::string_view line) {
+  if (!impl_->Pane->InsertAtTop(line, "\r\n")) throw EInvalidOperation("Text exceeds memo capacity");
+}
 void TMemo::BeginUpdate() { impl_->Pane->BeginUpdate(); }
 void TMemo::EndUpdate() { impl_->Pane->EndUpdate(); }
 

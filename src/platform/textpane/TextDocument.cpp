@@ -43,8 +43,7 @@ void TTextDocument::SetText(std::string bytes) {
   std::uint32_t feeds = CollectLineFeeds(original_, 0, originalFeeds_);
   std::string().swap(added_);
   std::vector<std::uint32_t>().swap(addedFeeds_);
-  prepended_.reset();
-  prependedCapacity_ = prependedLength_ = 0;
+  prepended_.Clear();
   std::vector<std::uint32_t>().swap(prependedFeeds_);
   pieces_.clear();
   if (!original_.empty())
@@ -56,26 +55,33 @@ void TTextDocument::SetText(std::string bytes) {
 
 void TTextDocument::Clear() { SetText(std::string()); }
 
-void TTextDocument::InsertAtTop(std::string_view bytes) {
-  if (bytes.empty()) return;
-  if (prependedLength_ + bytes.size() > BufferLimit) Compact();
-  std::size_t oldFront = prependedLength_;
+void TTextDocument::InsertAtTop(std::string_view bytes, std::string_view tail) {
+  std::size_t size = bytes.size() + tail.size();
+  if (size == 0) return;
+  if (prepended_.Length() + size > BufferLimit) Compact();
+  std::size_t oldFront = prepended_.Length();
   std::size_t feedsBefore = prependedFeeds_.size();
-  Prepend(bytes);
+  Prepend(bytes, tail);
   auto feeds = static_cast<std::uint32_t>(prependedFeeds_.size() - feedsBefore);
-  auto length = static_cast<std::uint32_t>(bytes.size());
+  auto length = static_cast<std::uint32_t>(size);
   // Line after line inserted at the top grows one piece: the reversed load
   // keeps the piece list at one entry.
   if (!pieces_.empty() && pieces_[0].Buffer == Prepended && pieces_[0].Offset == oldFront) {
     pieces_[0].Offset += length;
     pieces_[0].Length += length;
     pieces_[0].LineFeeds += feeds;
+    // Every later piece moves by what was inserted.
+    for (std::size_t i = 1; i < starts_.size(); ++i) {
+      starts_[i] += length;
+      lineFeeds_[i] += feeds;
+    }
+    length_ += length;
   } else {
-    pieces_.insert(pieces_.begin(), TPiece{Prepended, static_cast<std::uint32_t>(prependedLength_), length, feeds});
+    pieces_.insert(pieces_.begin(), TPiece{Prepended, static_cast<std::uint32_t>(prepended_.Length()), length, feeds});
+    RebuildSums();
   }
   undo_.reset();
   ++version_;
-  RebuildSums();
 }
 
 void TTextDocument::Replace(std::size_t pos, std::size_t count, std::string_view bytes) {
@@ -193,7 +199,7 @@ const char* TTextDocument::PieceData(const TPiece& piece) const {
     case Added: return added_.data() + piece.Offset;
     case Prepended: break;
   }
-  return prepended_.get() + (prependedCapacity_ - piece.Offset);
+  return prepended_.End() - piece.Offset;
 }
 
 std::uint32_t TTextDocument::LineFeedsBefore(const TPiece& piece, std::uint32_t count) const {
@@ -253,31 +259,21 @@ std::uint32_t TTextDocument::AppendAdded(std::string_view bytes) {
   return offset;
 }
 
-void TTextDocument::Prepend(std::string_view bytes) {
-  std::size_t need = prependedLength_ + bytes.size();
-  if (need > prependedCapacity_) {
-    // Grow by half: amortised constant per byte, and at most half again of
-    // the text in reserve.
-    std::size_t capacity = std::max({need, prependedCapacity_ + prependedCapacity_ / 2, std::size_t{65536}});
-    capacity = std::min(capacity, std::max(need, BufferLimit));
-    std::unique_ptr<char[]> grown(new char[capacity]);
-    if (prependedLength_)
-      std::memcpy(grown.get() + capacity - prependedLength_,
-                  prepended_.get() + prependedCapacity_ - prependedLength_, prependedLength_);
-    prepended_ = std::move(grown);
-    prependedCapacity_ = capacity;
-  }
-  char* front = prepended_.get() + prependedCapacity_ - need;
-  std::memcpy(front, bytes.data(), bytes.size());
-  // Distances from the end ascend towards the front: walk the new bytes backwards.
+void TTextDocument::Prepend(std::string_view bytes, std::string_view tail) {
+  char* front = prepended_.GrowFront(bytes.size() + tail.size());
+  std::size_t need = prepended_.Length();
+  if (!bytes.empty()) std::memcpy(front, bytes.data(), bytes.size());
+  if (!tail.empty()) std::memcpy(front + bytes.size(), tail.data(), tail.size());
+  // Distances from the end ascend towards the front: walk the new bytes
+  // backwards, the tail (a line's CR LF, so a byte loop) before the bytes.
+  for (std::size_t i = tail.size(); i-- > 0;)
+    if (tail[i] == '\n') prependedFeeds_.push_back(static_cast<std::uint32_t>(need - bytes.size() - i));
   for (std::size_t end = bytes.size(); end > 0;) {
-    const void* hit = ::memrchr(bytes.data(), '\n', end);
+    const void* hit = ::memrchr(front, '\n', end);
     if (!hit) break;
-    auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
-    prependedFeeds_.push_back(static_cast<std::uint32_t>(need - at));
-    end = at;
+    end = static_cast<std::size_t>(static_cast<const char*>(hit) - front);
+    prependedFeeds_.push_back(static_cast<std::uint32_t>(need - end));
   }
-  prependedLength_ = need;
 }
 
 void TTextDocument::RebuildSums() {

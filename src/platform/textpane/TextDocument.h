@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/textpane/FrontGrowingBuffer.h"
+
 namespace vcl {
 
 class TTextDocument {
@@ -34,8 +36,8 @@ class TTextDocument {
 
   // Replaces the whole text; the bytes are taken over, not copied.
   void SetText(std::string bytes);
-  // Puts the bytes before the first byte of the text.
-  void InsertAtTop(std::string_view bytes);
+  // Puts the bytes, followed by `tail`, before the first byte of the text.
+  void InsertAtTop(std::string_view bytes, std::string_view tail = {});
   void Clear();
   // Replaces `count` bytes at `pos` with `bytes` (an insertion when count is 0).
   void Replace(std::size_t pos, std::size_t count, std::string_view bytes);
@@ -89,7 +91,7 @@ class TTextDocument {
   std::size_t PieceIndexOf(std::size_t pos) const;
   std::size_t SplitAt(std::size_t pos);
   std::uint32_t AppendAdded(std::string_view bytes);
-  void Prepend(std::string_view bytes);
+  void Prepend(std::string_view bytes, std::string_view tail);
   void RebuildSums();
   void Compact();
 
@@ -97,9 +99,7 @@ class TTextDocument {
   std::vector<std::uint32_t> originalFeeds_;
   std::string added_;
   std::vector<std::uint32_t> addedFeeds_;
-  std::unique_ptr<char[]> prepended_;  // data at [capacity - length, capacity)
-  std::size_t prependedCapacity_ = 0;
-  std::size_t prependedLength_ = 0;
+  TFrontGrowingBuffer prepended_;
   std::vector<std::uint32_t> prependedFeeds_;  // distances from the end, ascending
 
   std::vector<TPiece> pieces_;

@@ -66,13 +66,14 @@ bool TTextPaneWidget::SetText(std::string bytes) {
   return fits;
 }
 
-bool TTextPaneWidget::InsertAtTop(std::string_view bytes) {
-  if (bytes.size() > MaxCapacity - doc_.Length()) return false;
-  if (bytes.empty()) return true;
-  doc_.InsertAtTop(bytes);
+bool TTextPaneWidget::InsertAtTop(std::string_view bytes, std::string_view tail) {
+  std::size_t size = bytes.size() + tail.size();
+  if (bytes.size() > MaxCapacity || size > MaxCapacity - doc_.Length()) return false;
+  if (size == 0) return true;
+  doc_.InsertAtTop(bytes, tail);
   // As the edit field's own replace of an empty selection at the start: the
   // caret ends after the inserted bytes, the view keeps its text.
-  caret_ = anchor_ = bytes.size();
+  caret_ = anchor_ = size;
   caretAtRowEnd_ = false;
   if (top_ > 0) top_ += bytes.size();
   lastEdit_ = TEditKind::None;

@@ -34,9 +34,10 @@ class TTextPaneWidget : public QAbstractScrollArea {
   // Whole text, already with CR LF line breaks and no NUL. False, and the
   // pane left empty, when it holds more than MaxCapacity bytes.
   bool SetText(std::string bytes);
-  // Bytes put before the first byte (they carry their own CR LF, if any).
+  // Bytes, then `tail`, put before the first byte (a whole line passes its
+  // CR LF as the tail, so it need not be copied onto the line first).
   // False when the pane would exceed MaxCapacity; the text stays as it was.
-  bool InsertAtTop(std::string_view bytes);
+  bool InsertAtTop(std::string_view bytes, std::string_view tail = {});
   void Clear();
   std::string Text() const { return doc_.Text(); }
   std::size_t TextLength() const { return doc_.Length(); }

@@ -1,0 +1,53 @@
+#pragma once
+// Bytes that grow towards their front: new bytes go before the first one, and
+// a byte's distance from the end never changes.
+//
+// The lines of a reversed load arrive last line first, each put before the
+// ones already held. Growing a heap block by copying touches every byte again
+// at each step (about three times the text in all, each time on fresh pages).
+// Instead the buffer reserves address space once, without memory behind it,
+// and commits pages at its front as the bytes arrive: nothing is ever copied.
+// Where the address space cannot be had (a limit on it, a small reservation
+// outgrown), it falls back to a heap block grown by half.
+#include <cstddef>
+#include <memory>
+
+namespace vcl {
+
+class TFrontGrowingBuffer {
+ public:
+  // Address space asked for at the first growth; 0 always uses the heap.
+  static constexpr std::size_t DefaultReservation = std::size_t{1} << 32;
+
+  explicit TFrontGrowingBuffer(std::size_t reservation = DefaultReservation);
+  ~TFrontGrowingBuffer();
+  TFrontGrowingBuffer(const TFrontGrowingBuffer&) = delete;
+  TFrontGrowingBuffer& operator=(const TFrontGrowingBuffer&) = delete;
+
+  // Makes room for `count` bytes before the first and returns where they go.
+  // Raises std::bad_alloc when no memory is left; the bytes held stay.
+  char* GrowFront(std::size_t count);
+  // The bytes held are [End() - Length(), End()). End() may move when the
+  // buffer grows; offsets from it do not.
+  const char* End() const { return end_; }
+  std::size_t Length() const { return length_; }
+  // Drops the bytes and gives the memory back.
+  void Clear();
+
+ private:
+  bool Reserve();
+  bool CommitInReservation(std::size_t need);
+  void GrowOnHeap(std::size_t need);
+  void ReleaseReservation();
+
+  std::size_t reservation_;
+  bool reservationTried_ = false;
+  char* reserved_ = nullptr;  // start of the reserved range, or null
+  std::size_t committed_ = 0;  // usable bytes at the end of the reserved range
+  std::unique_ptr<char[]> heap_;
+  std::size_t heapCapacity_ = 0;
+  char* end_ = nullptr;
+  std::size_t length_ = 0;
+};
+
+}  // namespace vcl
