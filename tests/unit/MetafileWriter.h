@@ -3,6 +3,7 @@
 // appended field by field, and the header's counts and sizes are filled in at
 // the end, so a test can make valid files and files broken in one place.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -129,8 +130,9 @@ class TEmfWriter {
     for (int i = 0; i < 32; ++i) Put(p, i < static_cast<int>(face.size()) ? face[i] : 0, 2);
     return Raw(emr::ExtCreateFontIndirectW, p).Add(emr::SelectObject, {slot});
   }
-  // ExtTextOutW at (x, y) with no options and no advances.
-  TEmfWriter& Text(int x, int y, const std::u16string& text, std::uint32_t options = 0) {
+  // ExtTextOutW at (x, y) with no advances; `rect` is the options' rectangle.
+  TEmfWriter& Text(int x, int y, const std::u16string& text, std::uint32_t options = 0,
+                   std::array<int, 4> rect = {0, 0, 0, 0}) {
     std::vector<std::uint8_t> p;
     for (int i = 0; i < 4; ++i) Put(p, 0, 4);            // bounds
     Put(p, 1, 4);                                        // graphics mode
@@ -139,7 +141,7 @@ class TEmfWriter {
     Put(p, text.size(), 4);                              // characters
     Put(p, 76, 4);                                       // string offset from the record's start
     Put(p, options, 4);                                  // options
-    for (int i = 0; i < 4; ++i) Put(p, 0, 4);            // rectangle
+    for (int v : rect) Put(p, static_cast<std::uint32_t>(v), 4);  // rectangle
     Put(p, 0, 4);                                        // advances offset: none
     for (char16_t c : text) Put(p, c, 2);
     return Raw(emr::ExtTextOutW, p);

@@ -109,6 +109,21 @@ TEST(MetafilePlay, OpaqueTextFillsItsCellWithTheBackgroundColour) {
   EXPECT_EQ(mftest::CountNear(*canvas, 20, 200, 60, 240, Yellow), 0);
 }
 
+TEST(MetafilePlay, ClippedTextKeepsToItsRectangleHoweverTallItIs) {
+  // A rectangle reaching millions of pixels below the pane: the text is cut at
+  // its right edge and nowhere else.
+  for (int bottom : {300, 67108904}) {
+    auto canvas = mftest::Render(TEmfWriter()
+                                     .Add(emr::SetBkMode, {1})
+                                     .Add(emr::SetTextColor, {Blue})
+                                     .Font(1, -60)
+                                     .Text(20, 20, u"WWWWWWWW", 4 /* clipped */, {0, 0, 100, bottom})
+                                     .Finish());
+    EXPECT_GT(mftest::CountNear(*canvas, 20, 20, 100, 80, Blue, 60), 200) << bottom;
+    EXPECT_EQ(mftest::CountNear(*canvas, 101, 0, 305, 377, Blue, 60), 0) << bottom;
+  }
+}
+
 TEST(MetafilePlay, RotatedTextRunsUpwards) {
   // An escapement of 90 degrees turns the baseline to point up the pane.
   auto canvas = mftest::Render(TEmfWriter()

@@ -351,8 +351,9 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
       painter.drawPolygon(box);
     }
     if (run.Options & gdi::ETO_CLIPPED) {
+      // The painter rasterises a clip path whole, for every glyph drawn.
       QPainterPath clip;
-      clip.addPolygon(box);
+      clip.addPolygon(s.CutToTarget(box));
       painter.setClipPath(clip, Qt::IntersectClip);
     }
   }

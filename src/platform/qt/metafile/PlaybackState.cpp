@@ -166,12 +166,15 @@ QRegion TPlaybackState::ClipOrTarget() const {
   return Dc.Clip ? *Dc.Clip : QRegion(target_.toAlignedRect());
 }
 
-QRegion TPlaybackState::RegionFromPolygon(const QPolygonF& polygon, Qt::FillRule rule) const {
+QPolygonF TPlaybackState::CutToTarget(const QPolygonF& polygon) const {
   for (const QPointF& p : polygon)
-    if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return QRegion();
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return QPolygonF();
   QRectF bounds = target_.adjusted(-2, -2, 2, 2);
-  QPolygonF cut = bounds.contains(polygon.boundingRect()) ? polygon
-                                                          : polygon.intersected(QPolygonF(bounds));
+  return bounds.contains(polygon.boundingRect()) ? polygon : polygon.intersected(QPolygonF(bounds));
+}
+
+QRegion TPlaybackState::RegionFromPolygon(const QPolygonF& polygon, Qt::FillRule rule) const {
+  QPolygonF cut = CutToTarget(polygon);
   if (cut.size() < 3) return QRegion();
   return QRegion(cut.toPolygon(), rule) & QRegion(target_.toAlignedRect());
 }

@@ -116,8 +116,11 @@ class TPlaybackState {
   void SetClip(std::optional<QRegion> clip);
   // The clip as a region (the whole target when there is none).
   QRegion ClipOrTarget() const;
-  // A polygon in target pixels as a region, cut to the target first so that
-  // huge shapes stay cheap.
+  // The part of a polygon in target pixels that lies on the target (with a
+  // small margin): a shape millions of pixels across costs what is seen.
+  // Empty when a point is not finite.
+  QPolygonF CutToTarget(const QPolygonF& polygon) const;
+  // A polygon in target pixels as a region, cut to the target first.
   QRegion RegionFromPolygon(const QPolygonF& polygon, Qt::FillRule rule) const;
 
  private:
