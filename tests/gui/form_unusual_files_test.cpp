@@ -43,5 +43,59 @@ TEST_F(FormTest, ATextOfTwoGibibytesOrMoreIsMoreThanThePaneTakes) {
   EXPECT_EQ(Form1->Memo1->Text(), "");
 }
 
+// Kernel files whose size is not what they hold: the whole load reads once, as
+// many bytes as the size says; the reversed load reads until a request finds
+// nothing. Neither hangs or shows more than is there.
+TEST_F(FormTest, FilesWhoseSizeIsNotWhatTheyHold) {
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  auto crlf = [](const std::string& text) {  // one line ending in LF
+    return text.substr(0, text.find('\n'));
+  };
+  // Says 4096 bytes, holds a few ("0-1\n" on two cores).
+  const std::string online = "/sys/devices/system/cpu/online";
+  const std::string cpus = contents(online);
+  ASSERT_FALSE(cpus.empty());
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, online), "");
+  EXPECT_EQ(Form1->Memo1->Text(), crlf(cpus) + "\r\n");
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowywspak1, online), "");
+  std::string line = crlf(cpus);
+  EXPECT_EQ(Form1->Memo1->Text(), std::string(line.rbegin(), line.rend()) + "\r\n");
+  // Says 0 bytes, holds a line: the single read of its size reads nothing.
+  const std::string version = "/proc/version";
+  line = crlf(contents(version));
+  ASSERT_FALSE(line.empty());
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, version), "");
+  EXPECT_EQ(Form1->Memo1->Text(), "");
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowywspak1, version), "");
+  EXPECT_EQ(Form1->Memo1->Text(), std::string(line.rbegin(), line.rend()) + "\r\n");
+}
+
+// One line of 200 MB through both commands: whole, and back to front.
+TEST_F(FormTest, ALineOfTwoHundredMegabytesLoadsWholeAndReversed) {
+  constexpr std::size_t Size = 200u << 20;
+  std::string text(Size, 'w');
+  for (std::size_t i = 7; i < Size; i += 8) text[i] = ' ';
+  text.front() = '<';
+  text.back() = '>';
+  std::string path = WriteFile("one-line.txt", text);
+  text = std::string();  // the test holds no copy while the program loads
+
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, path), "");
+  std::string shown = Form1->Memo1->Text();
+  ASSERT_EQ(shown.size(), Size);
+  EXPECT_EQ(shown.front(), '<');
+  EXPECT_EQ(shown.back(), '>');
+  shown = std::string();
+
+  EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowywspak1, path), "");
+  shown = Form1->Memo1->Text();
+  ASSERT_EQ(shown.size(), Size + 2);
+  EXPECT_EQ(shown.substr(0, 9), ">wwwwwww ");
+  EXPECT_EQ(shown.substr(Size - 8), " wwwwww<\r\n");
+}
+
 }  // namespace
 }  // namespace velmora_test

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QSortFilterProxyModel>
 
@@ -27,6 +29,23 @@ class TPatternProxy : public QSortFilterProxyModel {
   }
 };
 
+// Names a listed file's type and icon from its name alone. The stock provider
+// reads the first bytes of every file it lists to guess the type, and some
+// regular files block a read for ever (/proc/kmsg): browsing to their folder
+// would freeze the program, and reading some of them takes data from others.
+class TNameOnlyIconProvider : public QFileIconProvider {
+ public:
+  QIcon icon(const QFileInfo& info) const override {
+    QIcon fallback = QFileIconProvider::icon(info.isDir() ? Folder : File);
+    return QIcon::fromTheme(MimeType(info).iconName(), fallback);
+  }
+  QString type(const QFileInfo& info) const override { return MimeType(info).comment(); }
+
+ private:
+  QMimeType MimeType(const QFileInfo& info) const { return mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension); }
+  QMimeDatabase mimes_;
+};
+
 // On the monitor of the active window, centred across, a third of the free
 // height above.
 void Place(QFileDialog& dialog) {
@@ -45,8 +64,10 @@ void Place(QFileDialog& dialog) {
 bool TOpenDialog::Execute() {
   std::vector<TFilterPair> pairs = ParseFilter(Filter);
   QWidget* parent = Application && Application->MainForm ? Application->MainForm->Handle() : nullptr;
+  TNameOnlyIconProvider iconProvider;  // outlives the dialog
   QFileDialog dialog(parent);
   dialog.setObjectName("OpenDialog");
+  dialog.setIconProvider(&iconProvider);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
