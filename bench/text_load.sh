@@ -3,6 +3,7 @@
 # painted in the pane, with peak memory, against `cat` and `tac | rev` on the
 # same generated files in the same run.
 #   bench/text_load.sh [build-dir]     (default build/release)
+# Each load runs six times per file; report the spread.
 set -euo pipefail
 build=${1:-build/release}
 timer=$build/bench/velmora_command_timer
@@ -28,6 +29,12 @@ PY
   echo "== ${mb} MB ($(wc -l <"$file") lines)"
   echo "cat            $(secs "$t0" "$t1") s"
   echo "tac | rev      $(secs "$t2" "$t3") s"
-  "$timer" text "$file"
-  "$timer" reversed "$file"
+  # Three rounds, the two loads in turn: a shared machine's noise shows as the
+  # spread, and neither load always follows the other.
+  for round in 1 2 3; do
+    "$timer" text "$file"
+    "$timer" reversed "$file"
+    "$timer" reversed "$file"
+    "$timer" text "$file"
+  done 2>/dev/null
 done

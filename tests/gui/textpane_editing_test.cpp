@@ -14,7 +14,7 @@ namespace velmora_test {
 namespace {
 
 struct TAction {
-  enum { Key, Type, Click, ShiftClick, DoubleClick, Drag } Kind;
+  enum { Key, Type, Click, ShiftClick, DoubleClick, Drag, DoubleClickDrag } Kind;
   int Code = 0;                           // Key: the key; Click kinds: the document position
   Qt::KeyboardModifiers Mods = Qt::NoModifier;
   const char* Text = "";                  // Type: UTF-8 typed text; Drag: unused
@@ -27,6 +27,9 @@ TAction C(int pos) { return {TAction::Click, pos, Qt::NoModifier, "", 0}; }
 TAction SC(int pos) { return {TAction::ShiftClick, pos, Qt::NoModifier, "", 0}; }
 TAction DC(int pos) { return {TAction::DoubleClick, pos, Qt::NoModifier, "", 0}; }
 TAction D(int from, int to) { return {TAction::Drag, from, Qt::NoModifier, "", static_cast<std::size_t>(to)}; }
+TAction DCD(int from, int to) {
+  return {TAction::DoubleClickDrag, from, Qt::NoModifier, "", static_cast<std::size_t>(to)};
+}
 
 const Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
 const Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
@@ -65,6 +68,7 @@ TEST_P(EditingActions, LeaveTextAndSelection) {
         break;
       }
       case TAction::Drag: Drag(a.Code, a.To); break;
+      case TAction::DoubleClickDrag: DoubleClickDrag(a.Code, a.To); break;
     }
   }
   EXPECT_EQ(pane.Text(), c.After);
@@ -133,7 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         TEditCase{"DoubleClickSelectsWordAndSpace", "foo bar baz", 0, 0, {DC(5)}, "foo bar baz", 4, 8},
         TEditCase{"DoubleClickOnLastWord", "foo bar", 0, 0, {DC(5)}, "foo bar", 4, 7},
         TEditCase{"DragSelects", "abc\r\ndef", 0, 0, {D(1, 6)}, "abc\r\ndef", 1, 6},
-        TEditCase{"DragBackwards", "abc\r\ndef", 0, 0, {D(7, 2)}, "abc\r\ndef", 7, 2}),
+        TEditCase{"DragBackwards", "abc\r\ndef", 0, 0, {D(7, 2)}, "abc\r\ndef", 7, 2},
+        // a drag after a double-click selects whole words, keeping the first
+        TEditCase{"DoubleClickDragForwardByWords", "foo bar baz qux", 0, 0, {DCD(5, 9)}, "foo bar baz qux", 4, 12},
+        TEditCase{"DoubleClickDragBackwardByWords", "foo bar baz qux", 0, 0, {DCD(9, 1)}, "foo bar baz qux", 12, 0},
+        TEditCase{"DoubleClickDragWithinTheWord", "foo bar baz", 0, 0, {DCD(5, 6)}, "foo bar baz", 4, 8},
+        TEditCase{"DoubleClickDragOntoNextLine", "foo bar\r\nbaz qux", 0, 0, {DCD(1, 10)}, "foo bar\r\nbaz qux", 0, 13}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(TextPaneTest, PageDownMovesCaretAndViewByAPage) {

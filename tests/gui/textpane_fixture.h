@@ -45,6 +45,21 @@ class TextPaneTest : public ::testing::Test {
     QApplication::sendEvent(pane.viewport(), &move);
     QTest::mouseRelease(pane.viewport(), Qt::LeftButton, Qt::NoModifier, point);
   }
+  // A double-click at `from` whose second press stays down while the mouse
+  // moves to `to`, as a user selecting word by word.
+  void DoubleClickDrag(std::size_t from, std::size_t to) {
+    QPoint start = PointOf(from) + QPoint(1, 0);
+    QTest::mousePress(pane.viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QTest::mouseRelease(pane.viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, start, pane.viewport()->mapToGlobal(start), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.viewport(), &twice);
+    QPoint point = PointOf(to) + QPoint(1, 0);
+    QMouseEvent move(QEvent::MouseMove, point, pane.viewport()->mapToGlobal(point), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pane.viewport(), &move);
+    QTest::mouseRelease(pane.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+  }
   // Typed characters as the keyboard delivers them, one key press each.
   void Type(const QString& text) {
     for (QChar c : text) {

@@ -69,13 +69,12 @@ std::size_t TTextPaneWidget::WordLeft(std::size_t pos) const {
   return SkipBackward(doc_, at, IsWord);
 }
 
-void TTextPaneWidget::SelectWordAt(std::size_t pos) {
+bool TTextPaneWidget::WordBoundsAt(std::size_t pos, std::size_t& from, std::size_t& to) const {
   char here = doc_.ByteAt(pos);
   if (pos >= doc_.Length() || IsBreak(here)) {
-    MoveCaret(pos, TMove::Keep);
-    return;
+    from = to = pos;
+    return false;
   }
-  std::size_t from, to;
   if (IsBlank(here)) {
     from = SkipBackward(doc_, pos, IsBlank);
     to = SkipForward(doc_, pos, IsBlank);
@@ -83,8 +82,36 @@ void TTextPaneWidget::SelectWordAt(std::size_t pos) {
     from = SkipBackward(doc_, pos, IsWord);
     to = SkipForward(doc_, SkipForward(doc_, pos, IsWord), IsBlank);
   }
+  return true;
+}
+
+void TTextPaneWidget::SelectWordAt(std::size_t pos) {
+  std::size_t from, to;
+  WordBoundsAt(pos, from, to);
+  wordAnchorFrom_ = from;
+  wordAnchorTo_ = to;
   MoveCaret(from, TMove::Keep);
   MoveCaret(to, TMove::Select);
+}
+
+void TTextPaneWidget::DragTo(QPoint point) {
+  bool atRowEnd = false;
+  std::size_t pos = PosAt(point, &atRowEnd);
+  if (!wordDrag_) {
+    MoveCaret(pos, TMove::Select, atRowEnd);
+    return;
+  }
+  // After a double-click the selection grows by whole words, keeping the
+  // word first clicked.
+  std::size_t from, to;
+  WordBoundsAt(pos, from, to);
+  if (pos >= wordAnchorFrom_) {
+    MoveCaret(wordAnchorFrom_, TMove::Keep);
+    MoveCaret(std::max(to, wordAnchorTo_), TMove::Select);
+  } else {
+    MoveCaret(wordAnchorTo_, TMove::Keep);
+    MoveCaret(from, TMove::Select);
+  }
 }
 
 void TTextPaneWidget::MoveCaret(std::size_t pos, TMove move, bool atRowEnd) {
@@ -356,6 +383,7 @@ void TTextPaneWidget::mousePressEvent(QMouseEvent* event) {
   std::size_t pos = PosAt(event->position().toPoint(), &atRowEnd);
   MoveCaret(pos, event->modifiers() & Qt::ShiftModifier ? TMove::Select : TMove::Keep, atRowEnd);
   dragging_ = true;
+  wordDrag_ = false;
 }
 
 void TTextPaneWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -364,22 +392,22 @@ void TTextPaneWidget::mouseMoveEvent(QMouseEvent* event) {
   bool outside = dragPoint_.y() < 0 || dragPoint_.y() >= viewport()->height();
   if (outside && !dragScroll_.isActive()) dragScroll_.start(50, this);
   if (!outside) dragScroll_.stop();
-  QPoint inside(dragPoint_.x(), std::clamp(dragPoint_.y(), 0, std::max(0, viewport()->height() - 1)));
-  bool atRowEnd = false;
-  std::size_t pos = PosAt(inside, &atRowEnd);
-  MoveCaret(pos, TMove::Select, atRowEnd);
+  DragTo(QPoint(dragPoint_.x(), std::clamp(dragPoint_.y(), 0, std::max(0, viewport()->height() - 1))));
 }
 
 void TTextPaneWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   dragging_ = false;
+  wordDrag_ = false;
   dragScroll_.stop();
 }
 
 void TTextPaneWidget::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   SelectWordAt(PosAt(event->position().toPoint()));
-  dragging_ = false;
+  // The button is still down: a drag from here selects word by word.
+  dragging_ = true;
+  wordDrag_ = true;
 }
 
 void TTextPaneWidget::wheelEvent(QWheelEvent* event) {
@@ -423,10 +451,7 @@ void TTextPaneWidget::timerEvent(QTimerEvent* event) {
     viewport()->update();
   } else if (event->timerId() == dragScroll_.timerId()) {
     ScrollRows(dragPoint_.y() < 0 ? -1 : 1);
-    QPoint inside(dragPoint_.x(), std::clamp(dragPoint_.y(), 0, std::max(0, viewport()->height() - 1)));
-    bool atRowEnd = false;
-    std::size_t pos = PosAt(inside, &atRowEnd);
-    MoveCaret(pos, TMove::Select, atRowEnd);
+    DragTo(QPoint(dragPoint_.x(), std::clamp(dragPoint_.y(), 0, std::max(0, viewport()->height() - 1))));
   } else {
     QAbstractScrollArea::timerEvent(event);
   }

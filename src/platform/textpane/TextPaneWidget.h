@@ -136,7 +136,12 @@ class TTextPaneWidget : public QAbstractScrollArea {
   std::size_t RowPosAtX(std::size_t rowStart, qreal x, bool* atRowEnd);
   std::size_t WordLeft(std::size_t pos) const;
   std::size_t WordRight(std::size_t pos) const;
+  // The word (with its trailing blanks) or the run of blanks at pos; false
+  // at a line break or the end, where from = to = pos.
+  bool WordBoundsAt(std::size_t pos, std::size_t& from, std::size_t& to) const;
   void SelectWordAt(std::size_t pos);
+  // Extends the selection to the point dragged to, by words after a double-click.
+  void DragTo(QPoint point);
   void RestartBlink();
   void NotifyAccessibility(bool textChanged);
   bool SelectionShown() const;
@@ -155,6 +160,8 @@ class TTextPaneWidget : public QAbstractScrollArea {
   bool focused_ = false;
   bool caretShown_ = true;
   bool dragging_ = false;
+  bool wordDrag_ = false;  // a drag that began with a double-click
+  std::size_t wordAnchorFrom_ = 0, wordAnchorTo_ = 0;  // the word double-clicked
   QPoint dragPoint_;
   int wheelDelta_ = 0;
   TEditKind lastEdit_ = TEditKind::None;
