@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "icon_writer.h"
@@ -496,6 +497,56 @@ TEST(MalformedIconTruncation, EveryLength) {
   // Every cut leaves the chosen image's data, as its entry gives it, partly
   // outside the bytes; only the whole file draws.
   EXPECT_EQ(drawn, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Seeded bit flips of a file with a bitmap entry and a PNG entry: every flipped
+// file is refused at load with a read error, or loads and then draws or fails
+// once with the icon error. The sanitizer build runs this too.
+TEST(MalformedIconBitFlips, EndInAPictureOrTheIconError) {
+  BitmapImage image;
+  image.Width = image.Height = 16;
+  image.BitsPerPixel = 8;
+  image.Palette.assign(256, vcl::TRGBQuad{30, 60, 90, 0});
+  image.Pixel = [](int x, int y) { return static_cast<std::uint32_t>(x + y) & 255; };
+  QImage png(24, 24, QImage::Format_ARGB32);
+  png.fill(QColor(200, 100, 50, 128));
+  const Bytes valid = IconFile({Entry{16, 16, 0, BitmapData(image)}, Entry{24, 24, 0, PngBytes(png)}});
+  std::mt19937 random(20261216);
+  int drawn = 0, refused = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Bytes flipped = valid;
+    // One to four flips, mostly in the directory and headers where they matter.
+    int flips = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < flips; ++i) {
+      std::size_t span = random() % 2 ? 120 : flipped.size();
+      std::size_t at = random() % (span * 8);
+      flipped[at / 8] ^= static_cast<std::uint8_t>(1u << (at % 8));
+    }
+    vcl::TIcon icon;
+    vcl::TMemoryStream stream(flipped.data(), flipped.size());
+    try {
+      icon.LoadFromStream(stream);
+    } catch (const vcl::EInvalidGraphic& e) {
+      ASSERT_EQ(e.Message(), "Icon image is not valid") << "round " << round;
+      ++refused;
+      continue;
+    }
+    auto canvas = vcl::TCanvas::CreateImageCanvas(40, 40, kBackground);
+    try {
+      icon.Draw(*canvas, {0, 0, 40, 40});
+      ++drawn;
+    } catch (const vcl::EOutOfResources& e) {
+      ASSERT_EQ(e.Message(), "Out of system resources") << "round " << round;
+      EXPECT_NO_THROW(icon.Draw(*canvas, {0, 0, 40, 40})) << "round " << round;
+    }
+  }
+  // Flips in the pixels leave a picture; flips in the type field are refused.
+  EXPECT_GT(drawn, 500);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 
 #include <jpeglib.h>
 #include <jerror.h>  // after jpeglib.h: its codes depend on the library's settings
@@ -272,6 +273,36 @@ TEST(JpegErrors, EveryTruncationEndsCleanly) {
       EXPECT_TRUE(result == "no error" || result.rfind("EJPEG: JPEG error #", 0) == 0)
           << options << " cut at " << n << ": " << result;
     }
+  }
+}
+
+// Seeded bit flips of valid files: each loads and draws, or fails with a JPEG
+// error or, for a header that now promises a huge picture, a resource error.
+TEST(JpegErrors, BitFlipsEndCleanly) {
+  jpegtest::TTempDir dir;
+  std::mt19937 random(20261216);
+  for (const char* options : {"-baseline", "-progressive"}) {
+    const Bytes valid = jpegtest::MakeJpeg(dir, 24, 16, options);
+    auto canvas = TCanvas::CreateImageCanvas(8, 8, clWhite);
+    int drawn = 0;
+    for (int round = 0; round < 1500; ++round) {
+      Bytes flipped = valid;
+      int flips = 1 + static_cast<int>(random() % 3);
+      for (int i = 0; i < flips; ++i) {
+        std::size_t at = random() % (flipped.size() * 8);
+        flipped[at / 8] ^= static_cast<std::uint8_t>(1u << (at % 8));
+      }
+      TJPEGImage picture;
+      std::string result = MessageOf([&] {
+        picture.LoadFromBytes(flipped.data(), flipped.size());
+        picture.Draw(*canvas, TRect{0, 0, 8, 8});
+      });
+      if (result == "no error") ++drawn;
+      EXPECT_TRUE(result == "no error" || result.rfind("EJPEG: JPEG error #", 0) == 0 ||
+                  result == "EOutOfMemory: Out of memory" || result == "EOutOfResources: Out of system resources")
+          << options << " round " << round << ": " << result;
+    }
+    EXPECT_GT(drawn, 100) << options;  // most flips land in the entropy-coded data
   }
 }
 
