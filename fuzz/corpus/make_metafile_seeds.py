@@ -206,6 +206,22 @@ def wmf_defects():
     yield "huge_window", placeable(Wmf().add(0x020C, 1, 1).add(0x0418, 32767, 32767, -32768, -32768).bytes())
 
 
+def gradient(vertices, indices, items, mode):
+    """GradientFill: vertices as (x, y, 0xRRGGBB), items as vertex indices."""
+    body = i32(0, 0, 0, 0, len(vertices), items, mode)
+    for x, y, rgb in vertices:
+        body += i32(x, y) + struct.pack("<HHHH", (rgb >> 16) << 8, ((rgb >> 8) & 255) << 8, (rgb & 255) << 8, 0)
+    return body + i32(*indices)
+
+
+def gradients_emf():
+    return (Emf()
+            .add(118, gradient([(10, 10, 0xFF0000), (150, 90, 0x0000FF)], [0, 1], 1, 0))
+            .add(118, gradient([(10, 100, 0x00FF00), (150, 190, 0xFFFF00)], [0, 1], 1, 1))
+            .add(118, gradient([(160, 10, 0xFF0000), (300, 10, 0x00FF00), (230, 190, 0x0000FF)], [0, 1, 2], 1, 2))
+            .bytes())
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
@@ -215,6 +231,7 @@ def write(folder, name, data):
 def main():
     emf_dir, wmf_dir = os.path.join(HERE, "emf"), os.path.join(HERE, "wmf")
     write(emf_dir, "rich.emf", rich_emf())
+    write(emf_dir, "gradients.emf", gradients_emf())
     write(emf_dir, "rectangle.emf", Emf().add(39, i32(1, 0, 0xFF, 0)).add(37, i32(1)).add(43, i32(1, 1, 90, 90)).bytes())
     for name, data in emf_defects():
         write(emf_dir, name + ".emf", data)

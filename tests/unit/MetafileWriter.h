@@ -61,7 +61,7 @@ enum : std::uint32_t {
   CloseFigure = 61, FillPath = 62, StrokeAndFillPath = 63, StrokePath = 64, SelectClipPath = 67,
   GdiComment = 70, ExtSelectClipRgn = 75, BitBlt = 76, StretchDIBits = 81,
   ExtCreateFontIndirectW = 82, ExtTextOutW = 84, Polygon16 = 86, Polyline16 = 87,
-  PolyPolygon16 = 91, ExtCreatePen = 95,
+  PolyPolygon16 = 91, ExtCreatePen = 95, GradientFill = 118,
 };
 }  // namespace emr
 
@@ -160,6 +160,28 @@ class TEmfWriter {
     Put(p, static_cast<std::uint32_t>(cx), 4); Put(p, static_cast<std::uint32_t>(cy), 4);  // destination size
     p.insert(p.end(), dib.begin(), dib.end());
     return Raw(emr::StretchDIBits, p);
+  }
+  // GradientFill: vertices as {x, y, colour 0x00BBGGRR}, items as vertex
+  // indices (two per rectangle, three per triangle), mode 0, 1 or 2.
+  struct TVertex {
+    int X, Y;
+    std::uint32_t Bgr;
+  };
+  TEmfWriter& Gradient(const std::vector<TVertex>& vertices, const std::vector<std::uint32_t>& indices,
+                       std::uint32_t items, std::uint32_t mode) {
+    std::vector<std::uint8_t> p;
+    for (int i = 0; i < 4; ++i) Put(p, 0, 4);  // bounds
+    Put(p, vertices.size(), 4);
+    Put(p, items, 4);
+    Put(p, mode, 4);
+    for (const TVertex& v : vertices) {
+      Put(p, static_cast<std::uint32_t>(v.X), 4);
+      Put(p, static_cast<std::uint32_t>(v.Y), 4);
+      for (int shift : {0, 8, 16}) Put(p, ((v.Bgr >> shift) & 0xFF) << 8, 2);  // red, green, blue
+      Put(p, 0, 2);                                                          // alpha: not used
+    }
+    for (std::uint32_t index : indices) Put(p, index, 4);
+    return Raw(emr::GradientFill, p);
   }
   TEmfWriter& World(float m11, float m12, float m21, float m22, float dx, float dy) {
     return Add(emr::SetWorldTransform, {FloatBits(m11), FloatBits(m12), FloatBits(m21), FloatBits(m22),

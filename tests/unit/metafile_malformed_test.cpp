@@ -118,6 +118,26 @@ const TPlayCase PlayCases[] = {
            .Add(emr::BeginPath, {}).Add(emr::LineTo, {5, 5}).Add(emr::StrokePath, {0, 0, 0, 0})
            .Add(emr::SelectClipPath, {1}).Finish();
      }},
+    {"gradient counts beyond the record, indices past the vertices, unknown mode",
+     [] {
+       using V = TEmfWriter::TVertex;
+       Bytes b = TEmfWriter()
+                     .Gradient({{0, 0, 0}, {9, 9, 0xFFFFFF}}, {0, 7, 0x7FFFFFFF, 1}, 2, 0)
+                     .Gradient({V{0, 0, 0}, V{9, 0, 0}, V{0, 9, 0}}, {0, 1, 99}, 1, 2)
+                     .Gradient({V{0, 0, 0}}, {0, 0}, 1, 7)
+                     .Gradient({V{0, 0, 0}}, {}, 0x40000000, 2)
+                     .Finish();
+       mftest::Set32(b, 108 + 24, 0x10000001);  // the first record's vertex count
+       return b;
+     }},
+    {"gradient triangles covering the picture many times over",
+     [] {
+       TEmfWriter w;
+       std::vector<std::uint32_t> indices;
+       for (int i = 0; i < 5000; ++i) indices.insert(indices.end(), {0, 1, 2});
+       return w.Gradient({{-100000, -100000, 0xFF}, {100000, -100000, 0xFF00}, {0, 100000, 0xFF0000}}, indices, 5000, 2)
+           .Finish();
+     }},
     {"unknown records", [] { return TEmfWriter().Add(9999, {1, 2, 3}).Add(0, {}).Add(0x80000001, {}).Finish(); }},
 };
 

@@ -124,6 +124,34 @@ TEST(MetafilePlay, ClippedTextKeepsToItsRectangleHoweverTallItIs) {
   }
 }
 
+TEST(MetafilePlay, GradientRectanglesShadeAcrossOrDown) {
+  for (std::uint32_t mode : {0u, 1u}) {
+    auto canvas = mftest::Render(
+        TEmfWriter().Gradient({{50, 50, Red}, {250, 250, Blue}}, {0, 1}, 1, mode).Finish());
+    // Red at the first edge, blue at the last, half and half between.
+    const int nearFirst = 52, nearLast = 247;
+    auto at = [&](int along, int across) {
+      return mode == 0 ? canvas->Pixel(along, across) : canvas->Pixel(across, along);
+    };
+    EXPECT_TRUE(mftest::Near(at(nearFirst, 150), Red, 12)) << mode;
+    EXPECT_TRUE(mftest::Near(at(nearLast, 150), Blue, 12)) << mode;
+    EXPECT_TRUE(mftest::Near(at(150, 60), Rgb(128, 0, 128), 12)) << mode;
+    EXPECT_TRUE(mftest::Near(at(150, 240), Rgb(128, 0, 128), 12)) << mode;  // same colour across the bands
+    EXPECT_COLOR(*canvas, 20, 20, Background);
+    EXPECT_COLOR(*canvas, 280, 280, Background);
+  }
+}
+
+TEST(MetafilePlay, GradientTriangleBlendsItsCorners) {
+  auto canvas = mftest::Render(
+      TEmfWriter().Gradient({{10, 10, Red}, {290, 10, Green}, {10, 290, Blue}}, {0, 1, 2}, 1, 2).Finish());
+  EXPECT_TRUE(mftest::Near(canvas->Pixel(12, 12), Red, 12));
+  EXPECT_TRUE(mftest::Near(canvas->Pixel(285, 12), Green, 16));
+  EXPECT_TRUE(mftest::Near(canvas->Pixel(12, 285), Blue, 16));
+  EXPECT_TRUE(mftest::Near(canvas->Pixel(150, 12), Rgb(128, 128, 0), 12));  // halfway along the top edge
+  EXPECT_COLOR(*canvas, 200, 200, Background);                              // beyond the long edge
+}
+
 TEST(MetafilePlay, RotatedTextRunsUpwards) {
   // An escapement of 90 degrees turns the baseline to point up the pane.
   auto canvas = mftest::Render(TEmfWriter()

@@ -110,6 +110,8 @@ enum : std::uint32_t { BLACKNESS = 0x00000042, DSTINVERT = 0x00550009, SRCINVERT
                        SRCAND = 0x008800C6, MERGEPAINT = 0x00BB0226, SRCCOPY = 0x00CC0020,
                        SRCPAINT = 0x00EE0086, PATCOPY = 0x00F00021, PATINVERT = 0x005A0049,
                        WHITENESS = 0x00FF0062, NOTSRCCOPY = 0x00330008 };
+// Gradient fill modes.
+enum : std::uint32_t { GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2 };
 // PolyDraw point types.
 enum : std::uint8_t { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
 // Stock objects are named by an index with the top bit set.

@@ -11,6 +11,7 @@
 #include "platform/metafile/RecordView.h"
 #include "platform/qt/metafile/DibImage.h"
 #include "platform/qt/metafile/Drawing.h"
+#include "platform/qt/metafile/Gradient.h"
 #include "platform/qt/metafile/Players.h"
 
 namespace vcl::mf {
@@ -250,6 +251,34 @@ void FillRgn(TPlaybackState& s, const TRecord& r) {
   RegionPaint(s, r, 24, 32, s.BrushObject(index & ~gdi::StockObjectFlag, (index & gdi::StockObjectFlag) != 0));
 }
 void PaintRgn(TPlaybackState& s, const TRecord& r) { RegionPaint(s, r, 24, 28, s.Dc.Brush); }
+
+// Bounds, vertex count, item count, mode, then the vertices (x, y and 16-bit
+// red, green, blue, alpha) and the items: index pairs for rectangles, index
+// triples for triangles. Alpha is not used.
+void GradientFill(TPlaybackState& s, const TRecord& r) {
+  const std::uint32_t vertexCount = r.U32(24), itemCount = r.U32(28), mode = r.U32(32);
+  constexpr std::size_t VerticesAt = 36, VertexSize = 16;
+  if (!r.HasArray(VerticesAt, vertexCount, VertexSize)) return;
+  std::vector<TGradientVertex> vertices;
+  vertices.reserve(vertexCount);
+  for (std::size_t i = 0; i < vertexCount; ++i) {
+    const std::size_t at = VerticesAt + i * VertexSize;
+    vertices.push_back({QPointF(r.I32(at), r.I32(at + 4)), QColor(r.U16(at + 8) >> 8, r.U16(at + 10) >> 8, r.U16(at + 12) >> 8)});
+  }
+  const std::size_t itemsAt = VerticesAt + std::size_t{vertexCount} * VertexSize;
+  if (mode == gdi::GRADIENT_FILL_TRIANGLE) {
+    if (!r.HasArray(itemsAt, itemCount, 12)) return;
+    std::vector<std::array<std::uint32_t, 3>> triangles(itemCount);
+    for (std::size_t i = 0; i < itemCount; ++i)
+      triangles[i] = {r.U32(itemsAt + 12 * i), r.U32(itemsAt + 12 * i + 4), r.U32(itemsAt + 12 * i + 8)};
+    GradientTriangles(s, vertices, triangles);
+  } else if (mode == gdi::GRADIENT_FILL_RECT_H || mode == gdi::GRADIENT_FILL_RECT_V) {
+    if (!r.HasArray(itemsAt, itemCount, 8)) return;
+    std::vector<std::array<std::uint32_t, 2>> rects(itemCount);
+    for (std::size_t i = 0; i < itemCount; ++i) rects[i] = {r.U32(itemsAt + 8 * i), r.U32(itemsAt + 8 * i + 4)};
+    GradientRects(s, vertices, rects, mode == gdi::GRADIENT_FILL_RECT_V);
+  }
+}
 
 // ---- objects ---------------------------------------------------------------
 
@@ -583,6 +612,7 @@ constexpr TEntry Table[] = {
     {emr::AbortPath, 8, &AbortPath},                      // paths
     {emr::FillRgn, 32, &FillRgn},                         // drawing
     {emr::PaintRgn, 28, &PaintRgn},                       // drawing
+    {emr::GradientFill, 36, &GradientFill},               // drawing
     {emr::ExtSelectClipRgn, 16, &ExtSelectClipRgn},       // clipping
     {emr::BitBlt, 100, &BitBlt},                          // bitmaps
     {emr::StretchBlt, 108, &StretchBlt},                  // bitmaps
