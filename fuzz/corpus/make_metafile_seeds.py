@@ -222,6 +222,15 @@ def gradients_emf():
             .bytes())
 
 
+def regions_emf():
+    rgn = i32(32, 1, 2, 32, 40, 40, 200, 200) + i32(40, 40, 120, 200) + i32(120, 100, 200, 200)
+    return (Emf()
+            .add(39, i32(1, 0, 0x0000FF, 0))
+            .add(72, i32(40, 40, 200, 200, len(rgn), 1, 6, 4) + rgn)
+            .add(73, i32(40, 40, 200, 200, len(rgn)) + rgn)
+            .bytes())
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
@@ -232,6 +241,7 @@ def main():
     emf_dir, wmf_dir = os.path.join(HERE, "emf"), os.path.join(HERE, "wmf")
     write(emf_dir, "rich.emf", rich_emf())
     write(emf_dir, "gradients.emf", gradients_emf())
+    write(emf_dir, "regions.emf", regions_emf())
     write(emf_dir, "rectangle.emf", Emf().add(39, i32(1, 0, 0xFF, 0)).add(37, i32(1)).add(43, i32(1, 1, 90, 90)).bytes())
     for name, data in emf_defects():
         write(emf_dir, name + ".emf", data)

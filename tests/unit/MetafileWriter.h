@@ -59,7 +59,7 @@ enum : std::uint32_t {
   SelectObject = 37, CreatePen = 38, CreateBrushIndirect = 39, DeleteObject = 40, Ellipse = 42,
   Rectangle = 43, RoundRect = 44, Arc = 45, Pie = 47, LineTo = 54, BeginPath = 59, EndPath = 60,
   CloseFigure = 61, FillPath = 62, StrokeAndFillPath = 63, StrokePath = 64, SelectClipPath = 67,
-  GdiComment = 70, ExtSelectClipRgn = 75, BitBlt = 76, StretchDIBits = 81,
+  GdiComment = 70, FrameRgn = 72, InvertRgn = 73, ExtSelectClipRgn = 75, BitBlt = 76, StretchDIBits = 81,
   ExtCreateFontIndirectW = 82, ExtTextOutW = 84, Polygon16 = 86, Polyline16 = 87,
   PolyPolygon16 = 91, ExtCreatePen = 95, GradientFill = 118,
 };

@@ -130,6 +130,15 @@ const TPlayCase PlayCases[] = {
        mftest::Set32(b, 108 + 24, 0x10000001);  // the first record's vertex count
        return b;
      }},
+    {"region frames of huge strokes and region data with lying counts",
+     [] {
+       return TEmfWriter().Brush(1, 0, 0xFF)
+           .Add(emr::FrameRgn, {0, 0, 9, 9, 48, 1, 0x7FFFFFFF, -0x7FFFFFFF, 32, 1, 1, 16, 0, 0, 9, 9, 0, 0, 9, 9})
+           .Add(emr::FrameRgn, {0, 0, 9, 9, 48, 0x7FFF, 3, 3, 32, 1, 0x7FFFFFFF, 16, 0, 0, 9, 9, 0, 0, 9, 9})
+           .Add(emr::InvertRgn, {0, 0, 9, 9, 0x7FFFFFFF, 32, 1, 1, 16, 0, 0, 9, 9})
+           .Add(emr::InvertRgn, {0, 0, 9, 9, 48, 48, 1, 1, 16, 0, 0, 9, 9, 0, 0, 9, 9})
+           .Finish();
+     }},
     {"gradient triangles covering the picture many times over",
      [] {
        TEmfWriter w;

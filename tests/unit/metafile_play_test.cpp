@@ -152,6 +152,41 @@ TEST(MetafilePlay, GradientTriangleBlendsItsCorners) {
   EXPECT_COLOR(*canvas, 200, 200, Background);                              // beyond the long edge
 }
 
+TEST(MetafilePlay, FrameRgnPaintsTheBorderOnlyAndInvertRgnInverts) {
+  // One rectangle of region data: the 32-byte header, then the rectangle.
+  auto frame = TEmfWriter()
+                   .Brush(1, 0, Red)
+                   .Add(emr::FrameRgn, {50, 50, 250, 250, 48, 1, 10, 5, 32, 1, 1, 16, 50, 50, 250, 250, 50, 50, 250, 250})
+                   .Finish();
+  auto canvas = mftest::Render(frame);
+  EXPECT_COLOR(*canvas, 52, 150, Red);          // the left stroke, 10 wide
+  EXPECT_COLOR(*canvas, 247, 150, Red);         // the right one
+  EXPECT_COLOR(*canvas, 150, 52, Red);          // the top stroke, 5 high
+  EXPECT_COLOR(*canvas, 65, 150, Background);   // inside the frame
+  EXPECT_COLOR(*canvas, 150, 60, Background);
+  EXPECT_COLOR(*canvas, 40, 150, Background);   // outside the region
+
+  // A region reaching far past the picture gets no border where the picture ends.
+  auto wide = TEmfWriter()
+                  .Brush(1, 0, Red)
+                  .Add(emr::FrameRgn, {0, 0, 1, 1, 48, 1, 10, 10, 32, 1, 1, 16, -5000, -5000, 250, 5000, -5000, -5000, 250, 5000})
+                  .Finish();
+  canvas = mftest::Render(wide);
+  EXPECT_COLOR(*canvas, 2, 150, Background);
+  EXPECT_COLOR(*canvas, 150, 2, Background);
+  EXPECT_COLOR(*canvas, 245, 150, Red);
+
+  auto invert = TEmfWriter()
+                    .Brush(1, 0, Blue)
+                    .NullPen()
+                    .Rect(0, 0, 305, 377)
+                    .Add(emr::InvertRgn, {50, 50, 150, 150, 48, 32, 1, 1, 16, 50, 50, 150, 150, 50, 50, 150, 150})
+                    .Finish();
+  canvas = mftest::Render(invert);
+  EXPECT_COLOR(*canvas, 100, 100, Yellow);  // blue turned over
+  EXPECT_COLOR(*canvas, 200, 200, Blue);
+}
+
 TEST(MetafilePlay, RotatedTextRunsUpwards) {
   // An escapement of 90 degrees turns the baseline to point up the pane.
   auto canvas = mftest::Render(TEmfWriter()

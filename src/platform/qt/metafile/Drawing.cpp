@@ -502,14 +502,14 @@ void OffsetClip(TPlaybackState& s, QPointF logicalDelta) {
   s.SetClip(s.Dc.Clip->translated(static_cast<int>(std::lround(d.x())), static_cast<int>(std::lround(d.y()))));
 }
 
-QRegion RegionFromDeviceRects(const TPlaybackState& s, const std::vector<QRectF>& rects) {
+QRegion RegionFromDeviceRects(const TPlaybackState& s, const std::vector<QRectF>& rects, int margin) {
   // Region data lists its rectangles in bands; beyond a few thousand the bounds
   // stand for them, which keeps a hostile list cheap.
   constexpr std::size_t MaxRects = 4096;
   QRegion region;
   QRectF bounds;
   for (const QRectF& r : rects) bounds |= r.normalized();
-  const QRectF limit = s.Target().adjusted(-2, -2, 2, 2);
+  const QRectF limit = s.Target().adjusted(-margin, -margin, margin, margin);
   auto toTarget = [&](const QRectF& r) {
     QRectF mapped = s.ToTarget().mapRect(r.normalized()) & limit;
     if (!Finite(mapped) || mapped.isEmpty()) return QRect();
@@ -534,6 +534,38 @@ void FillRegion(TPlaybackState& s, const QRegion& region, const TBrush& brush) {
   s.ResetPainterTransform();
   painter.setPen(Qt::NoPen);
   painter.setBrush(MakeBrush(s, brush));
+  painter.drawPath(path);
+  painter.restore();
+}
+
+void FrameRegion(TPlaybackState& s, const std::vector<QRectF>& deviceRects, const TBrush& brush,
+                 QSizeF logicalStroke) {
+  const QTransform t = s.LogicalToTarget();
+  if (deviceRects.empty() || !TPlaybackState::Usable(t)) return;
+  // The strokes in target pixels: at least one, at most the picture's size.
+  const double limit = std::max(s.Target().width(), s.Target().height());
+  const int dx = static_cast<int>(std::clamp(std::fabs(logicalStroke.width()) * AxisScale(t, {1, 0}), 1.0, limit));
+  const int dy = static_cast<int>(std::clamp(std::fabs(logicalStroke.height()) * AxisScale(t, {0, 1}), 1.0, limit));
+  // The region is cut to the target with more than a stroke to spare, so that
+  // the cut makes no border of its own on the picture.
+  const QRegion region = RegionFromDeviceRects(s, deviceRects, std::max(dx, dy) + 2);
+  // What stays of the region when every side moves in by a stroke; the frame
+  // is the rest.
+  const QRegion inner = region & region.translated(dx, 0) & region.translated(-dx, 0) & region.translated(0, dy) &
+                        region.translated(0, -dy);
+  FillRegion(s, (region - inner) & s.ClipOrTarget(), brush);
+}
+
+void InvertRegion(TPlaybackState& s, const QRegion& region) {
+  if (region.isEmpty()) return;
+  QPainterPath path;
+  path.addRegion(region);
+  QPainter& painter = s.Painter();
+  painter.save();
+  s.ResetPainterTransform();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::black);
+  painter.setCompositionMode(QPainter::RasterOp_NotDestination);
   painter.drawPath(path);
   painter.restore();
 }

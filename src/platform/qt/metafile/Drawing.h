@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
+#include <QSizeF>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -64,7 +65,15 @@ void CombineClip(TPlaybackState& s, const QRegion& region, int mode);
 void SelectClipPath(TPlaybackState& s, int mode);
 void OffsetClip(TPlaybackState& s, QPointF logicalDelta);
 // Rectangles in the metafile's device units as a region of target pixels.
-QRegion RegionFromDeviceRects(const TPlaybackState& s, const std::vector<QRectF>& rects);
+// Cut to the target with `margin` pixels to spare.
+QRegion RegionFromDeviceRects(const TPlaybackState& s, const std::vector<QRectF>& rects, int margin = 2);
 void FillRegion(TPlaybackState& s, const QRegion& region, const TBrush& brush);
+// The border of the region the device rectangles make, its vertical strokes
+// `logicalStroke.width()` wide and its horizontal ones `height()` high,
+// painted with the brush inside the clip.
+void FrameRegion(TPlaybackState& s, const std::vector<QRectF>& deviceRects, const TBrush& brush,
+                 QSizeF logicalStroke);
+// Every pixel of the region turned to its inverse colour.
+void InvertRegion(TPlaybackState& s, const QRegion& region);
 
 }  // namespace vcl::mf

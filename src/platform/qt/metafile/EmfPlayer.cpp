@@ -251,6 +251,17 @@ void FillRgn(TPlaybackState& s, const TRecord& r) {
   RegionPaint(s, r, 24, 32, s.BrushObject(index & ~gdi::StockObjectFlag, (index & gdi::StockObjectFlag) != 0));
 }
 void PaintRgn(TPlaybackState& s, const TRecord& r) { RegionPaint(s, r, 24, 28, s.Dc.Brush); }
+// Bounds, region data size, brush index, stroke width and height, region data.
+void FrameRgn(TPlaybackState& s, const TRecord& r) {
+  const std::uint32_t index = r.U32(28);
+  const auto brush = s.BrushObject(index & ~gdi::StockObjectFlag, (index & gdi::StockObjectFlag) != 0);
+  if (!brush) return;
+  FrameRegion(s, RegionRects(r, 40, r.U32(24)), *brush, QSizeF(r.I32(32), r.I32(36)));
+}
+// Bounds, region data size, region data.
+void InvertRgn(TPlaybackState& s, const TRecord& r) {
+  InvertRegion(s, RegionFromDeviceRects(s, RegionRects(r, 28, r.U32(24))) & s.ClipOrTarget());
+}
 
 // Bounds, vertex count, item count, mode, then the vertices (x, y and 16-bit
 // red, green, blue, alpha) and the items: index pairs for rectangles, index
@@ -612,6 +623,8 @@ constexpr TEntry Table[] = {
     {emr::AbortPath, 8, &AbortPath},                      // paths
     {emr::FillRgn, 32, &FillRgn},                         // drawing
     {emr::PaintRgn, 28, &PaintRgn},                       // drawing
+    {emr::FrameRgn, 40, &FrameRgn},                       // drawing
+    {emr::InvertRgn, 28, &InvertRgn},                     // drawing
     {emr::GradientFill, 36, &GradientFill},               // drawing
     {emr::ExtSelectClipRgn, 16, &ExtSelectClipRgn},       // clipping
     {emr::BitBlt, 100, &BitBlt},                          // bitmaps
