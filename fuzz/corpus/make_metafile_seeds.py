@@ -231,6 +231,19 @@ def regions_emf():
             .bytes())
 
 
+def poly_text_emf():
+    strings_at = 8 + 32 + 2 * 40
+    blocks = b""
+    for i, (x, y) in enumerate([(20, 20), (120, 200)]):
+        blocks += i32(x, y, 3, strings_at + 8 * i, 0, 0, 0, 0, 0, 0)
+    text = "abc\0xyz\0".encode("utf-16-le")
+    return (Emf()
+            .add(82, i32(1, -30, 0, 0, 0, 400) + bytes(8) + "Sans".encode("utf-16-le").ljust(64, b"\0"))
+            .add(37, i32(1))
+            .add(97, i32(0, 0, 0, 0, 1) + f32(1, 1) + i32(2) + blocks + text)
+            .bytes())
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
@@ -242,6 +255,7 @@ def main():
     write(emf_dir, "rich.emf", rich_emf())
     write(emf_dir, "gradients.emf", gradients_emf())
     write(emf_dir, "regions.emf", regions_emf())
+    write(emf_dir, "poly_text.emf", poly_text_emf())
     write(emf_dir, "rectangle.emf", Emf().add(39, i32(1, 0, 0xFF, 0)).add(37, i32(1)).add(43, i32(1, 1, 90, 90)).bytes())
     for name, data in emf_defects():
         write(emf_dir, name + ".emf", data)

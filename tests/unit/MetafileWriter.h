@@ -61,7 +61,7 @@ enum : std::uint32_t {
   CloseFigure = 61, FillPath = 62, StrokeAndFillPath = 63, StrokePath = 64, SelectClipPath = 67,
   GdiComment = 70, FrameRgn = 72, InvertRgn = 73, ExtSelectClipRgn = 75, BitBlt = 76, StretchDIBits = 81,
   ExtCreateFontIndirectW = 82, ExtTextOutW = 84, Polygon16 = 86, Polyline16 = 87,
-  PolyPolygon16 = 91, ExtCreatePen = 95, GradientFill = 118,
+  PolyPolygon16 = 91, ExtCreatePen = 95, PolyTextOutW = 97, GradientFill = 118,
 };
 }  // namespace emr
 

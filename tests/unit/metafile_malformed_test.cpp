@@ -139,6 +139,14 @@ const TPlayCase PlayCases[] = {
            .Add(emr::InvertRgn, {0, 0, 9, 9, 48, 48, 1, 1, 16, 0, 0, 9, 9, 0, 0, 9, 9})
            .Finish();
      }},
+    {"text blocks counted beyond the record, strings and advances outside it",
+     [] {
+       return TEmfWriter().Font(1, -20)
+           .Add(mftest::emr::PolyTextOutW, {0, 0, 0, 0, 1, 0x3F800000, 0x3F800000, 0x7FFFFFFF})
+           .Add(mftest::emr::PolyTextOutW, {0, 0, 0, 0, 1, 0x3F800000, 0x3F800000, 1,
+                                           5, 5, 0x7FFFFFFF, 0xFFFFFFF0, 0, 0, 0, 0, 0, 0xFFFFFFF0})
+           .Finish();
+     }},
     {"gradient triangles covering the picture many times over",
      [] {
        TEmfWriter w;

@@ -2,6 +2,7 @@
 // inside and outside each shape, with a small tolerance.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "MetafileRender.h"
@@ -96,6 +97,34 @@ TEST(MetafilePlay, TextIsDrawnInTheTextColour) {
                                    .Finish());
   EXPECT_GT(mftest::CountNear(*canvas, 20, 20, 200, 80, Blue, 60), 200);
   EXPECT_EQ(mftest::CountNear(*canvas, 0, 120, 305, 377, Background), 305 * (377 - 120));
+}
+
+TEST(MetafilePlay, PolyTextOutDrawsEveryBlock) {
+  // Two blocks of "WW", at the top left and the bottom right.
+  std::vector<std::uint8_t> p;
+  auto put = [&p](std::uint32_t v) { for (int i = 0; i < 4; ++i) p.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
+  for (int i = 0; i < 4; ++i) put(0);                      // bounds
+  put(1);                                                  // graphics mode
+  put(0x3F800000); put(0x3F800000);                        // scales
+  put(2);                                                  // blocks
+  const std::uint32_t stringsAt = 8 + 32 + 2 * 40;
+  for (auto [x, y, i] : {std::array<int, 3>{20, 20, 0}, std::array<int, 3>{180, 260, 1}}) {
+    put(x); put(y); put(2);                                // reference point, characters
+    put(stringsAt + 4 * i);                                // string offset from the record's start
+    put(0);                                                // options
+    for (int k = 0; k < 4; ++k) put(0);                    // rectangle
+    put(0);                                                // no advances
+  }
+  for (int i = 0; i < 4; ++i) { p.push_back('W'); p.push_back(0); }
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::SetBkMode, {1})
+                                   .Add(emr::SetTextColor, {Blue})
+                                   .Font(1, -40)
+                                   .Raw(emr::PolyTextOutW, p)
+                                   .Finish());
+  EXPECT_GT(mftest::CountNear(*canvas, 20, 20, 100, 70, Blue, 60), 100);
+  EXPECT_GT(mftest::CountNear(*canvas, 180, 260, 260, 310, Blue, 60), 100);
+  EXPECT_EQ(mftest::CountNear(*canvas, 20, 150, 150, 250, Blue, 60), 0);
 }
 
 TEST(MetafilePlay, OpaqueTextFillsItsCellWithTheBackgroundColour) {

@@ -216,16 +216,17 @@ void AngleArc(TPlaybackState& s, const TRecord& r) {
   ContinueFigure(s, tail);
 }
 
-// Bounds, graphics mode, x and y scales, then the text block: reference point,
-// character count, string offset, options, rectangle, advances offset.
-void ExtTextOut(TPlaybackState& s, const TRecord& r, bool wide) {
-  const std::uint32_t count = r.U32(44), stringAt = r.U32(48), options = r.U32(52), dxAt = r.U32(72);
+// A text block at `at`: reference point, character count, string offset,
+// options, rectangle, advances offset (offsets from the record's start).
+void TextBlock(TPlaybackState& s, const TRecord& r, std::size_t at, bool wide) {
+  const std::uint32_t count = r.U32(at + 8), stringAt = r.U32(at + 12), options = r.U32(at + 16),
+                      dxAt = r.U32(at + 36);
   if (options & gdi::ETO_GLYPH_INDEX) return;  // glyph numbers of a font we do not have
   if (!r.HasArray(stringAt, count, wide ? 2 : 1)) return;
   TTextRun run;
-  run.Reference = PointL(r, 36);
+  run.Reference = PointL(r, at);
   run.Options = options;
-  if (options & (gdi::ETO_OPAQUE | gdi::ETO_CLIPPED)) run.Rect = RectL(r, 56);
+  if (options & (gdi::ETO_OPAQUE | gdi::ETO_CLIPPED)) run.Rect = RectL(r, at + 20);
   if (wide) {
     std::u16string text(count, u'\0');
     for (std::uint32_t i = 0; i < count; ++i) text[i] = r.U16(stringAt + 2 * std::size_t{i});
@@ -238,8 +239,21 @@ void ExtTextOut(TPlaybackState& s, const TRecord& r, bool wide) {
     for (std::uint32_t i = 0; i < count; ++i) run.Advances.push_back(r.I32(dxAt + std::size_t{i} * step));
   DrawTextRun(s, run);
 }
-void ExtTextOutA(TPlaybackState& s, const TRecord& r) { ExtTextOut(s, r, false); }
-void ExtTextOutW(TPlaybackState& s, const TRecord& r) { ExtTextOut(s, r, true); }
+
+// Bounds, graphics mode, x and y scales, then one text block.
+void ExtTextOutA(TPlaybackState& s, const TRecord& r) { TextBlock(s, r, 36, false); }
+void ExtTextOutW(TPlaybackState& s, const TRecord& r) { TextBlock(s, r, 36, true); }
+
+// Bounds, graphics mode, x and y scales, block count, then the text blocks of
+// 40 bytes each, drawn in turn.
+void PolyTextOut(TPlaybackState& s, const TRecord& r, bool wide) {
+  constexpr std::size_t BlocksAt = 40, BlockSize = 40;
+  const std::uint32_t blocks = r.U32(36);
+  if (!r.HasArray(BlocksAt, blocks, BlockSize)) return;
+  for (std::size_t i = 0; i < blocks; ++i) TextBlock(s, r, BlocksAt + i * BlockSize, wide);
+}
+void PolyTextOutA(TPlaybackState& s, const TRecord& r) { PolyTextOut(s, r, false); }
+void PolyTextOutW(TPlaybackState& s, const TRecord& r) { PolyTextOut(s, r, true); }
 
 void RegionPaint(TPlaybackState& s, const TRecord& r, std::size_t bytesAt, std::size_t dataAt,
                  const std::optional<TBrush>& brush) {
@@ -634,6 +648,8 @@ constexpr TEntry Table[] = {
     {emr::ExtCreateFontIndirectW, 104, &ExtCreateFontIndirectW},  // objects
     {emr::ExtTextOutA, 76, &ExtTextOutA},                 // drawing
     {emr::ExtTextOutW, 76, &ExtTextOutW},                 // drawing
+    {emr::PolyTextOutA, 40, &PolyTextOutA},               // drawing
+    {emr::PolyTextOutW, 40, &PolyTextOutW},               // drawing
     {emr::PolyBezier16, 28, &PolyBezier16},               // drawing
     {emr::Polygon16, 28, &Polygon16},                     // drawing
     {emr::Polyline16, 28, &Polyline16},                   // drawing
