@@ -244,6 +244,18 @@ def poly_text_emf():
             .bytes())
 
 
+def rle_bitmaps_emf():
+    """StretchDIBits of 8-bit and 4-bit run-length bitmaps with a two-colour table."""
+    emf = Emf()
+    for compression, bits, data in ((1, 8, bytes([4, 1, 0, 0, 2, 0, 0, 2, 3, 1, 0, 1])),
+                                    (2, 4, bytes([4, 0x11, 0, 0, 0, 3, 0x10, 0x10, 0, 0, 0, 1]))):
+        header = struct.pack("<IiiHHIIiiII", 40, 6, 3, 1, bits, compression, len(data), 0, 0, 2, 0)
+        table = struct.pack("<II", 0x000000FF, 0x00FF0000)
+        emf.add(81, i32(0, 0, 0, 0, 10 + 150 * (bits == 4), 10, 0, 0, 6, 3, 80, 48, 128, len(data), 0,
+                        0x00CC0020, 120, 60) + header + table + data)
+    return emf.bytes()
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
@@ -256,6 +268,7 @@ def main():
     write(emf_dir, "gradients.emf", gradients_emf())
     write(emf_dir, "regions.emf", regions_emf())
     write(emf_dir, "poly_text.emf", poly_text_emf())
+    write(emf_dir, "rle_bitmaps.emf", rle_bitmaps_emf())
     write(emf_dir, "rectangle.emf", Emf().add(39, i32(1, 0, 0xFF, 0)).add(37, i32(1)).add(43, i32(1, 1, 90, 90)).bytes())
     for name, data in emf_defects():
         write(emf_dir, name + ".emf", data)

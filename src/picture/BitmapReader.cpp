@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "picture/BitmapRle.h"
+#include "platform/DibRle.h"
 #include "platform/ByteReader.h"
 #include "platform/Exceptions.h"
 

@@ -9,7 +9,7 @@
 
 #include "BmpWriter.h"
 #include "picture/Bitmap.h"
-#include "picture/BitmapRle.h"
+#include "platform/DibRle.h"
 #include "platform/Exceptions.h"
 
 namespace {

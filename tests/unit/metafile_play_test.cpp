@@ -267,6 +267,42 @@ TEST(MetafilePlay, StretchDIBitsKeepsRowOrderAndStretches) {
   EXPECT_COLOR(*canvas, 250, 250, Background);
 }
 
+TEST(MetafilePlay, RunLengthEncodedBitmapsDraw) {
+  // 4 x 2 at 8 and at 4 bits: the bottom row a run of red, the top row two blue
+  // pixels and two that no code writes (colour 0, blue too, as in a file).
+  struct TRle {
+    std::uint32_t Compression, Bits;
+    std::vector<std::uint8_t> Data;
+  } const cases[] = {
+      {1, 8, {4, 1, 0, 0, 2, 0, 0, 1}},
+      {2, 4, {4, 0x11, 0, 0, 2, 0x00, 0, 1}},
+  };
+  for (const TRle& c : cases) {
+    std::vector<std::uint8_t> p;
+    auto put = [&p](std::uint32_t v, int bytes) {
+      for (int i = 0; i < bytes; ++i) p.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    for (int i = 0; i < 4; ++i) put(0, 4);                    // bounds
+    put(0, 4); put(0, 4);                                      // destination
+    put(0, 4); put(0, 4); put(4, 4); put(2, 4);                // source rectangle
+    put(80, 4); put(48, 4);                                    // header and colour table
+    put(128, 4); put(static_cast<std::uint32_t>(c.Data.size()), 4);  // bits
+    put(0, 4); put(0x00CC0020, 4);                             // RGB colours, source copy
+    put(200, 4); put(200, 4);                                  // destination size
+    put(40, 4); put(4, 4); put(2, 4); put(1, 2); put(c.Bits, 2);  // header
+    put(c.Compression, 4); put(static_cast<std::uint32_t>(c.Data.size()), 4);
+    put(0, 4); put(0, 4); put(2, 4); put(0, 4);
+    put(0x000000FF, 4); put(0x00FF0000, 4);                    // blue, red
+    p.insert(p.end(), c.Data.begin(), c.Data.end());
+    auto canvas = mftest::Render(TEmfWriter().Raw(81 /* StretchDIBits */, p).Finish());
+    EXPECT_COLOR(*canvas, 20, 150, Red) << c.Bits;
+    EXPECT_COLOR(*canvas, 180, 150, Red) << c.Bits;
+    EXPECT_COLOR(*canvas, 20, 50, Blue) << c.Bits;
+    EXPECT_COLOR(*canvas, 180, 50, Blue) << c.Bits;
+    EXPECT_COLOR(*canvas, 250, 250, Background) << c.Bits;
+  }
+}
+
 TEST(MetafilePlay, WorldTransformMovesAndTurns) {
   // Moved 100 to the right.
   auto moved = mftest::Render(TEmfWriter().World(1, 0, 0, 1, 100, 0).Brush(1, 0, Red).NullPen().Rect(0, 0, 50, 50).Finish());

@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "platform/ByteReader.h"
+#include "platform/DibRle.h"
+#include "platform/Exceptions.h"
 #include "platform/metafile/RecordView.h"
 
 namespace vcl::mf {
 
 namespace {
 
-enum : std::uint32_t { BI_RGB = 0, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5, BI_ALPHABITFIELDS = 6 };
+enum : std::uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_JPEG = 4, BI_PNG = 5,
+                       BI_ALPHABITFIELDS = 6 };
 
 struct TDibHeader {
   std::int64_t Width = 0, Height = 0;  // Height negative: rows stored top first
@@ -93,6 +96,34 @@ std::size_t ColorTableBytes(const TDibHeader& h, TDibColors colors) {
 
 }  // namespace
 
+namespace {
+
+// Run-length data, decoded into index rows and looked up in the colour table;
+// pixels no code writes take the table's first colour, as in a bitmap file.
+std::optional<QImage> DecodeRleDib(const TDibHeader& h, const std::vector<QRgb>& table, const std::uint8_t* bits,
+                                   std::size_t bitsSize) {
+  const int width = static_cast<int>(h.Width), height = static_cast<int>(h.Height);
+  std::optional<TDib> dib;
+  try {
+    dib.emplace(width, height, h.BitsPerPixel);
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+  DecodeRle(bits, bitsSize, *dib);
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return std::nullopt;
+  auto indexed = [&](unsigned index) { return index < table.size() ? table[index] : qRgb(0, 0, 0); };
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* src = dib->ScanLine(y);
+    auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x)
+      dst[x] = indexed(h.BitsPerPixel == 8 ? src[x] : (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+  }
+  return image;
+}
+
+}  // namespace
+
 std::optional<QImage> DecodeDib(const std::uint8_t* infoData, std::size_t infoSize,
                                 const std::uint8_t* bits, std::size_t bitsSize, TDibColors colors,
                                 TDibAlpha alpha, TDibRows rows) {
@@ -114,8 +145,12 @@ std::optional<QImage> DecodeDib(const std::uint8_t* infoData, std::size_t infoSi
       return std::nullopt;
     return image.convertToFormat(QImage::Format_RGB32);
   }
+  if (h.Compression == BI_RLE8 || h.Compression == BI_RLE4) {
+    if (h.BitsPerPixel != (h.Compression == BI_RLE8 ? 8 : 4) || topDown) return std::nullopt;
+    return DecodeRleDib(h, ReadColorTable(info, h, colors), bits, bitsSize);
+  }
   if (h.Compression != BI_RGB && h.Compression != BI_BITFIELDS && h.Compression != BI_ALPHABITFIELDS)
-    return std::nullopt;  // run-length encoded bitmaps are not drawn from metafiles
+    return std::nullopt;
   switch (h.BitsPerPixel) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: return std::nullopt;

@@ -1,4 +1,4 @@
-#include "picture/BitmapRle.h"
+#include "platform/DibRle.h"
 
 #include <algorithm>
 

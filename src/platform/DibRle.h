@@ -1,6 +1,7 @@
 #pragma once
-// The run-length decoder of the bitmap reader: 8-bit (RLE8) and 4-bit (RLE4)
-// pixel data with its end-of-line, end-of-bitmap, delta and absolute codes.
+// Run-length encoded DIB pixels, as bitmap files and metafiles hold them:
+// 8-bit (RLE8) and 4-bit (RLE4) data with its end-of-line, end-of-bitmap,
+// delta and absolute codes.
 #include <cstddef>
 #include <cstdint>
 
