@@ -525,7 +525,9 @@ QRegion RegionFromDeviceRects(const TPlaybackState& s, const std::vector<QRectF>
   return region;
 }
 
-void FillRegion(TPlaybackState& s, const QRegion& region, const TBrush& brush) {
+namespace {
+// Paints a region of target pixels with a brush in the given mode.
+void PaintRegion(TPlaybackState& s, const QRegion& region, const QBrush& brush, QPainter::CompositionMode mode) {
   if (region.isEmpty()) return;
   QPainterPath path;
   path.addRegion(region);
@@ -533,9 +535,16 @@ void FillRegion(TPlaybackState& s, const QRegion& region, const TBrush& brush) {
   painter.save();
   s.ResetPainterTransform();
   painter.setPen(Qt::NoPen);
-  painter.setBrush(MakeBrush(s, brush));
+  painter.setBrush(brush);
+  painter.setCompositionMode(mode);
   painter.drawPath(path);
   painter.restore();
+}
+}  // namespace
+
+void FillRegion(TPlaybackState& s, const QRegion& region, const TBrush& brush) {
+  if (region.isEmpty()) return;
+  PaintRegion(s, region, MakeBrush(s, brush), s.Painter().compositionMode());
 }
 
 void FrameRegion(TPlaybackState& s, const std::vector<QRectF>& deviceRects, const TBrush& brush,
@@ -557,17 +566,7 @@ void FrameRegion(TPlaybackState& s, const std::vector<QRectF>& deviceRects, cons
 }
 
 void InvertRegion(TPlaybackState& s, const QRegion& region) {
-  if (region.isEmpty()) return;
-  QPainterPath path;
-  path.addRegion(region);
-  QPainter& painter = s.Painter();
-  painter.save();
-  s.ResetPainterTransform();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::black);
-  painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-  painter.drawPath(path);
-  painter.restore();
+  PaintRegion(s, region, Qt::black, QPainter::RasterOp_NotDestination);
 }
 
 }  // namespace vcl::mf
