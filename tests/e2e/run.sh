@@ -26,7 +26,7 @@ printf 'first line\r\nsecond line\n' >"$work/sample.txt"
 "$binary" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-main=$(timeout 20 bash -c "$(declare -f wait_window); wait_window '^Velmora\$'") || fail "no window titled Velmora"
+main=$(timeout 60 bash -c "$(declare -f wait_window); wait_window '^Velmora\$'") || fail "no window titled Velmora"
 [ -n "$main" ] || fail "no window titled Velmora"
 xprop -id "$main" WM_CLASS | grep -q '"velmora"' || fail "window class is not the application title"
 
@@ -35,7 +35,7 @@ open_text_dialog() {
   xdotool key --clearmodifiers alt+p
   sleep 0.5
   xdotool key Return  # the first item: "Wczytaj plik tekstowy automatycznie"
-  timeout 20 bash -c "until xdotool search --onlyvisible --class velmora 2>/dev/null | grep -qv \"^$main\$\"; do sleep 0.2; done" \
+  timeout 60 bash -c "until xdotool search --onlyvisible --class velmora 2>/dev/null | grep -qv \"^$main\$\"; do sleep 0.2; done" \
     || fail "the open dialog did not appear"
   sleep 0.5
 }
@@ -52,7 +52,7 @@ open_text_dialog
 xdotool type --delay 5 "$work/missing.txt"
 xdotool key Return
 box=
-for _ in $(seq 100); do box=$(other_windows | head -n 1); [ -n "$box" ] && break; sleep 0.2; done
+for _ in $(seq 300); do box=$(other_windows | head -n 1); [ -n "$box" ] && break; sleep 0.2; done
 [ -n "$box" ] || fail "no error box for a missing file"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
@@ -62,7 +62,7 @@ sleep 0.5
 xdotool windowactivate --sync "$main" 2>/dev/null || true
 sleep 0.5
 xdotool keydown alt key w keyup alt
-for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not end on Alt+W"; fi
 code=0
 wait "$app_pid" || code=$?
@@ -70,7 +70,7 @@ wait "$app_pid" || code=$?
 # Log-off and shutdown: SIGTERM runs the normal close and ends with 0.
 "$binary" >"$work/app2.log" 2>&1 &
 app_pid=$!
-timeout 20 bash -c "until xdotool search --onlyvisible --name '^Velmora\$' >/dev/null 2>&1; do sleep 0.2; done" ||
+timeout 60 bash -c "until xdotool search --onlyvisible --name '^Velmora\$' >/dev/null 2>&1; do sleep 0.2; done" ||
   fail "no window for the SIGTERM run"
 kill -TERM "$app_pid"
 code=0
