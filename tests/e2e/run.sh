@@ -10,7 +10,9 @@ work=$(mktemp -d)
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 display=:$((90 + RANDOM % 500))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: by default the server resets when its last client leaves, and a
+# program that connects during that reset loses its connection at start.
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -26,8 +28,8 @@ printf 'first line\r\nsecond line\n' >"$work/sample.txt"
 "$binary" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-main=$(timeout 60 bash -c "$(declare -f wait_window); wait_window '^Velmora\$'") || fail "no window titled Velmora"
-[ -n "$main" ] || fail "no window titled Velmora"
+main=$(timeout 60 bash -c "$(declare -f wait_window); wait_window '^Velmora\$'") || main=
+[ -n "$main" ] || { tail -n 30 "$work/app.log" >&2; fail "no window titled Velmora"; }
 xprop -id "$main" WM_CLASS | grep -q '"velmora"' || fail "window class is not the application title"
 
 open_text_dialog() {
@@ -70,8 +72,13 @@ wait "$app_pid" || code=$?
 # Log-off and shutdown: SIGTERM runs the normal close and ends with 0.
 "$binary" >"$work/app2.log" 2>&1 &
 app_pid=$!
-timeout 60 bash -c "until xdotool search --onlyvisible --name '^Velmora\$' >/dev/null 2>&1; do sleep 0.2; done" ||
-  fail "no window for the SIGTERM run"
+shown=
+for _ in $(seq 300); do
+  xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1 && { shown=1; break; }
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "$shown" ] || { tail -n 30 "$work/app2.log" >&2; fail "no window for the SIGTERM run"; }
 kill -TERM "$app_pid"
 code=0
 wait "$app_pid" || code=$?
