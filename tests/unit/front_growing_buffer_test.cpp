@@ -3,6 +3,7 @@
 // reservation is outgrown and the bytes move to the heap.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
@@ -48,6 +49,37 @@ INSTANTIATE_TEST_SUITE_P(
                       // About 1 MB of bytes in all: outgrows this one part way.
                       TGrowthCase{"ReservationOutgrown", 256 * 1024}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Tens of megabytes in line-sized pieces: pages are backed ahead of the front
+// on a second thread while the bytes are written, several steps of it, and in
+// one case the reservation is outgrown (and the bytes moved) while that runs.
+TEST_P(FrontGrowth, KeepsTensOfMegabytesWrittenWhilePagesAreBackedAhead) {
+  std::size_t reservation = GetParam().Reservation == 256 * 1024 ? std::size_t{24} << 20 : GetParam().Reservation;
+  TFrontGrowingBuffer buffer(reservation);
+  const std::size_t total = std::size_t{40} << 20;
+  std::size_t written = 0;
+  for (std::uint32_t line = 0; written < total; ++line) {
+    std::size_t size = 40 + line % 90;
+    char* front = buffer.GrowFront(size);
+    std::memset(front, 'a' + static_cast<int>(line % 26), size);
+    std::memcpy(front, &line, sizeof line);  // each piece says which it is
+    written += size;
+  }
+  ASSERT_EQ(buffer.Length(), written);
+  // Walk from the end: the first piece written is the last in the buffer.
+  const char* piece = buffer.End();
+  for (std::uint32_t line = 0; piece > buffer.End() - written; ++line) {
+    std::size_t size = 40 + line % 90;
+    piece -= size;
+    std::uint32_t said = 0;
+    std::memcpy(&said, piece, sizeof said);
+    ASSERT_EQ(said, line);
+    ASSERT_EQ(piece[size - 1], 'a' + static_cast<int>(line % 26)) << "piece " << line;
+  }
+  buffer.Clear();  // stops the backing thread before the range goes
+  std::memcpy(buffer.GrowFront(2), "ok", 2);
+  EXPECT_EQ(std::string(buffer.End() - 2, 2), "ok");
+}
 
 TEST(FrontGrowingBuffer, ImpossibleSizeRaisesAndKeepsBytes) {
   TFrontGrowingBuffer buffer;

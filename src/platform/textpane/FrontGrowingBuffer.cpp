@@ -23,6 +23,11 @@ std::size_t RoundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / u
 // memory once written, so a step ahead costs address space, not memory.
 constexpr std::size_t MinimumCommit = std::size_t{1} << 20;
 
+// Pages are backed this far ahead of the front, asked for again when the front
+// comes within half of it: a few requests per hundred megabytes, and at most
+// this much memory backed before it is written.
+constexpr std::size_t PrefaultStep = std::size_t{8} << 20;
+
 }  // namespace
 
 TFrontGrowingBuffer::TFrontGrowingBuffer(std::size_t reservation)
@@ -42,7 +47,18 @@ char* TFrontGrowingBuffer::GrowFront(std::size_t count) {
     }
   }
   length_ = need;
+  if (reserved_) PrefaultAhead();
   return end_ - need;
+}
+
+void TFrontGrowingBuffer::PrefaultAhead() {
+  if (length_ + PrefaultStep / 2 <= prefaulted_) return;
+  std::size_t target = std::min(committed_, RoundUp(length_ + PrefaultStep, PageSize()));
+  // Pages nearer the end than the front have been written already.
+  std::size_t from = std::max(prefaulted_, length_ / PageSize() * PageSize());
+  if (target <= from) return;
+  prefaulter_.Request(end_ - target, target - from);
+  prefaulted_ = target;
 }
 
 void TFrontGrowingBuffer::Clear() {
@@ -98,6 +114,8 @@ void TFrontGrowingBuffer::GrowOnHeap(std::size_t need) {
 
 void TFrontGrowingBuffer::ReleaseReservation() {
   if (!reserved_) return;
+  prefaulter_.Stop();  // nothing may be backing pages of the range as it goes
+  prefaulted_ = 0;
   ::munmap(reserved_, reservation_);
   reserved_ = nullptr;
   committed_ = 0;

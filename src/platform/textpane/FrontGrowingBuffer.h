@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "platform/textpane/PagePrefaulter.h"
+
 namespace vcl {
 
 class TFrontGrowingBuffer {
@@ -39,11 +41,14 @@ class TFrontGrowingBuffer {
   bool CommitInReservation(std::size_t need);
   void GrowOnHeap(std::size_t need);
   void ReleaseReservation();
+  void PrefaultAhead();
 
   std::size_t reservation_;
   bool reservationTried_ = false;
   char* reserved_ = nullptr;  // start of the reserved range, or null
   std::size_t committed_ = 0;  // usable bytes at the end of the reserved range
+  std::size_t prefaulted_ = 0;  // bytes at the end whose pages were asked for
+  TPagePrefaulter prefaulter_;
   std::unique_ptr<char[]> heap_;
   std::size_t heapCapacity_ = 0;
   char* end_ = nullptr;
