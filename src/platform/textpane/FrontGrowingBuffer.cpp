@@ -54,7 +54,8 @@ char* TFrontGrowingBuffer::GrowFront(std::size_t count) {
 void TFrontGrowingBuffer::PrefaultAhead() {
   if (length_ + PrefaultStep / 2 <= prefaulted_) return;
   std::size_t target = std::min(committed_, RoundUp(length_ + PrefaultStep, PageSize()));
-  // Pages nearer the end than the front have been written already.
+  // Pages nearer the end than the front are written, or are being written by
+  // the caller now: backing them here would only race the caller.
   std::size_t from = std::max(prefaulted_, length_ / PageSize() * PageSize());
   if (target <= from) return;
   prefaulter_.Request(end_ - target, target - from);
