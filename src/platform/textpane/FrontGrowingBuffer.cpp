@@ -27,6 +27,8 @@ constexpr std::size_t MinimumCommit = std::size_t{1} << 20;
 // comes within half of it: a few requests per hundred megabytes, and at most
 // this much memory backed before it is written.
 constexpr std::size_t PrefaultStep = std::size_t{8} << 20;
+// A smaller text faults its few pages faster than a thread starts.
+constexpr std::size_t PrefaultFrom = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -52,7 +54,7 @@ char* TFrontGrowingBuffer::GrowFront(std::size_t count) {
 }
 
 void TFrontGrowingBuffer::PrefaultAhead() {
-  if (length_ + PrefaultStep / 2 <= prefaulted_) return;
+  if (length_ < PrefaultFrom || length_ + PrefaultStep / 2 <= prefaulted_) return;
   std::size_t target = std::min(committed_, RoundUp(length_ + PrefaultStep, PageSize()));
   // Pages nearer the end than the front are written, or are being written by
   // the caller now: backing them here would only race the caller.
