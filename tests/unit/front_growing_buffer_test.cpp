@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -79,6 +80,30 @@ TEST_P(FrontGrowth, KeepsTensOfMegabytesWrittenWhilePagesAreBackedAhead) {
   buffer.Clear();  // stops the backing thread before the range goes
   std::memcpy(buffer.GrowFront(2), "ok", 2);
   EXPECT_EQ(std::string(buffer.End() - 2, 2), "ok");
+}
+
+std::size_t ThreadsOfThisProcess() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+// Each text that grows past a megabyte backs its pages on a thread; clearing
+// the text ends that thread, and so does the buffer's end: loads one after
+// another leave no threads behind.
+TEST(FrontGrowingBuffer, LeavesNoThreadBehindAcrossTexts) {
+  const std::size_t before = ThreadsOfThisProcess();
+  {
+    TFrontGrowingBuffer buffer;
+    for (int text = 0; text < 5; ++text) {
+      for (int piece = 0; piece < 40; ++piece) std::memset(buffer.GrowFront(64 * 1024), 'x', 64 * 1024);
+      EXPECT_LE(ThreadsOfThisProcess(), before + 1) << "text " << text;
+      buffer.Clear();
+      EXPECT_EQ(ThreadsOfThisProcess(), before) << "text " << text;
+    }
+    std::memset(buffer.GrowFront(std::size_t{3} << 20), 'y', std::size_t{3} << 20);
+  }
+  EXPECT_EQ(ThreadsOfThisProcess(), before);
 }
 
 TEST(FrontGrowingBuffer, ImpossibleSizeRaisesAndKeepsBytes) {
