@@ -8,21 +8,20 @@ namespace vcl {
 
 TPagePrefaulter::~TPagePrefaulter() { Stop(); }
 
-bool TPagePrefaulter::Request(char* begin, std::size_t size) {
+void TPagePrefaulter::Request(char* begin, std::size_t size) {
   std::unique_lock lock(mutex_);
   if (!thread_.joinable()) {
     stopping_ = false;
     try {
       thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
-      return false;
+      return;
     }
   }
   begin_ = begin;
   size_ = size;
   lock.unlock();
   wake_.notify_one();
-  return true;
 }
 
 void TPagePrefaulter::Stop() {

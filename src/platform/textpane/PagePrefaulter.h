@@ -19,9 +19,9 @@ class TPagePrefaulter {
   TPagePrefaulter& operator=(const TPagePrefaulter&) = delete;
 
   // Asks for [begin, begin + size) to be backed soon; replaces a request not
-  // yet started. Starts the thread at the first request; false when no thread
-  // can be had (the writer then faults its pages itself).
-  bool Request(char* begin, std::size_t size);
+  // yet started. Starts the thread at the first request; where no thread can
+  // be had, nothing happens and the writer faults its pages itself.
+  void Request(char* begin, std::size_t size);
   // Waits for the work under way and ends the thread: call before the range
   // is unmapped.
   void Stop();
