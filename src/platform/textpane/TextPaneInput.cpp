@@ -69,11 +69,11 @@ std::size_t TTextPaneWidget::WordLeft(std::size_t pos) const {
   return SkipBackward(doc_, at, IsWord);
 }
 
-bool TTextPaneWidget::WordBoundsAt(std::size_t pos, std::size_t& from, std::size_t& to) const {
+void TTextPaneWidget::WordBoundsAt(std::size_t pos, std::size_t& from, std::size_t& to) const {
   char here = doc_.ByteAt(pos);
   if (pos >= doc_.Length() || IsBreak(here)) {
     from = to = pos;
-    return false;
+    return;
   }
   if (IsBlank(here)) {
     from = SkipBackward(doc_, pos, IsBlank);
@@ -82,7 +82,6 @@ bool TTextPaneWidget::WordBoundsAt(std::size_t pos, std::size_t& from, std::size
     from = SkipBackward(doc_, pos, IsWord);
     to = SkipForward(doc_, SkipForward(doc_, pos, IsWord), IsBlank);
   }
-  return true;
 }
 
 void TTextPaneWidget::SelectWordAt(std::size_t pos) {

@@ -136,9 +136,9 @@ class TTextPaneWidget : public QAbstractScrollArea {
   std::size_t RowPosAtX(std::size_t rowStart, qreal x, bool* atRowEnd);
   std::size_t WordLeft(std::size_t pos) const;
   std::size_t WordRight(std::size_t pos) const;
-  // The word (with its trailing blanks) or the run of blanks at pos; false
-  // at a line break or the end, where from = to = pos.
-  bool WordBoundsAt(std::size_t pos, std::size_t& from, std::size_t& to) const;
+  // The word (with its trailing blanks) or the run of blanks at pos; at a
+  // line break or the end, from = to = pos.
+  void WordBoundsAt(std::size_t pos, std::size_t& from, std::size_t& to) const;
   void SelectWordAt(std::size_t pos);
   // Extends the selection to the point dragged to, by words after a double-click.
   void DragTo(QPoint point);

@@ -110,15 +110,12 @@ std::optional<QImage> DecodeRleDib(const TDibHeader& h, const std::vector<QRgb>&
     return std::nullopt;
   }
   DecodeRle(bits, bitsSize, *dib);
+  for (QRgb c : table)
+    dib->Palette.push_back({static_cast<std::uint8_t>(qBlue(c)), static_cast<std::uint8_t>(qGreen(c)),
+                            static_cast<std::uint8_t>(qRed(c)), 0});
   QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) return std::nullopt;
-  auto indexed = [&](unsigned index) { return index < table.size() ? table[index] : qRgb(0, 0, 0); };
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* src = dib->ScanLine(y);
-    auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x)
-      dst[x] = indexed(h.BitsPerPixel == 8 ? src[x] : (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
-  }
+  for (int y = 0; y < height; ++y) dib->RowToARGB(y, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
   return image;
 }
 
