@@ -5,9 +5,8 @@
 #include "platform/Startup.h"
 #include "text/MemoLines.h"
 
-int main(int, char** argv) {
+int main() {
   return vcl::RunProgram(
-      argv[0],
       [] {
         vcl::RegisterMemoLines();
         vcl::RegisterPicturePane();

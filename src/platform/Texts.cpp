@@ -1,34 +1,56 @@
 // Texts of the application object that need no window.
+#include <climits>
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
+#include <optional>
+#include <string_view>
 
 #include "platform/Forms.h"
 
 namespace vcl {
 
+namespace {
+
+// Characters as the C library's locale reads them (set from the environment at
+// start); a byte it cannot read stands for itself.
+template <typename Each>
+void ForEachCharacter(std::string_view bytes, Each each) {
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < bytes.size();) {
+    wchar_t wide = 0;
+    std::size_t n = std::mbrtowc(&wide, bytes.data() + i, bytes.size() - i, &state);
+    if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2) || n == 0) {
+      state = {};
+      n = 1;
+      each(bytes.substr(i, 1), std::optional<wchar_t>{});
+    } else {
+      each(bytes.substr(i, n), std::optional<wchar_t>{wide});
+    }
+    i += n;
+  }
+}
+
+}  // namespace
+
 std::string TitleFromExeName(const std::string& exeName) {
-  std::string name = exeName.substr(exeName.find_last_of('/') + 1);
+  std::string_view name(exeName);
+  name = name.substr(name.find_last_of('/') + 1);
   name = name.substr(0, name.find('.'));
-  // Lower-case every character after the first (UTF-8: ASCII letters and the
-  // two-byte Latin capitals are the ones a file name carries in practice).
   std::string out;
-  std::size_t i = 0;
-  auto firstLen = [&](std::size_t at) -> std::size_t {
-    unsigned char c = static_cast<unsigned char>(name[at]);
-    if (c < 0x80) return 1;
-    if ((c >> 5) == 6) return 2;
-    if ((c >> 4) == 14) return 3;
-    return 4;
-  };
-  if (!name.empty()) {
-    std::size_t n = std::min(firstLen(0), name.size());
-    out = name.substr(0, n);
-    i = n;
-  }
-  for (; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-    out += static_cast<char>(c);
-  }
+  bool first = true;
+  ForEachCharacter(name, [&](std::string_view bytes, std::optional<wchar_t> character) {
+    if (first || !character) {
+      out += bytes;
+    } else {
+      char lowered[MB_LEN_MAX];
+      std::mbstate_t state{};
+      std::size_t n = std::wcrtomb(lowered, static_cast<wchar_t>(std::towlower(static_cast<wint_t>(*character))), &state);
+      if (n == static_cast<std::size_t>(-1)) out += bytes;
+      else out.append(lowered, n);
+    }
+    first = false;
+  });
   return out;
 }
 

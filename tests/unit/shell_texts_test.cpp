@@ -2,6 +2,9 @@
 // the start-up failure text, the title, the menu's access keys.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 
@@ -37,12 +40,40 @@ TEST(ApplicationErrorText, NamesClassModuleAddressAndMessage) {
   EXPECT_EQ(vcl::ApplicationErrorText("E", "m", nullptr, "Done."), "Exception E in module m at 00000000.\nDone.");
 }
 
-TEST(TitleFromExeName, KeepsTheFirstCharacterAndLowersTheRest) {
-  EXPECT_EQ(vcl::TitleFromExeName("/usr/bin/velmora"), "velmora");
-  EXPECT_EQ(vcl::TitleFromExeName("/opt/VELMORA.EXE"), "Velmora");
-  EXPECT_EQ(vcl::TitleFromExeName("./my.Prog.bin"), "my");
-  EXPECT_EQ(vcl::TitleFromExeName("Xyz"), "Xyz");
-  EXPECT_EQ(vcl::TitleFromExeName("/a.b/NAME"), "Name");
+// The title is lower-cased in the locale's own rules, so a UTF-8 locale is set
+// for the table and the previous one put back.
+class TitleFromExeName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, previous_.c_str()); }
+  std::string previous_;
+};
+
+TEST_F(TitleFromExeName, KeepsTheFirstCharacterAndLowersTheRestInTheLocale) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/usr/bin/velmora", "velmora"},
+      {"/opt/VELMORA.EXE", "Velmora"},
+      {"./my.Prog.bin", "my"},                 // cut at the first dot
+      {"Xyz", "Xyz"},                          // no folder, no extension
+      {"/a.b/NAME", "Name"},                   // a dot in a folder does not count
+      {"/opt/ŁÓDŹ.bin", "Łódź"},               // two-byte capitals
+      {"/opt/ŻÓŁW", "Żółw"},                   // no extension, non-ASCII first
+      {"/opt/ÉCOLE.X", "École"},
+      {"/opt/ΑΘΗΝΑ", "Αθηνα"},                 // Greek
+      {"/opt/ДОМ.exe", "Дом"},                 // Cyrillic
+      {"/opt/.HIDDEN", ""},                    // a leading dot leaves nothing
+      {"/opt/A\xFF" "B", "A\xFF" "b"},        // a byte that is no character stays
+  };
+  for (const auto& [path, title] : cases) EXPECT_EQ(vcl::TitleFromExeName(path), title) << path;
+}
+
+TEST_F(TitleFromExeName, OutsideAUtf8LocaleOnlyAsciiLettersHaveCase) {
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  EXPECT_EQ(vcl::TitleFromExeName("/opt/ŁÓDŹ.bin"), "ŁÓdŹ");  // the D alone
+  EXPECT_EQ(vcl::TitleFromExeName("/opt/VELMORA"), "Velmora");
 }
 
 TEST(AccessKeys, ThisProgramsMenu) {

@@ -73,9 +73,8 @@ int ScreenColorBits() {
   return screen ? screen->depth() : 24;
 }
 
-int RunProgram(const char* exePath, const std::function<void()>& initialize,
-               const std::function<void()>& finalize) {
-  std::string exe = exePath ? exePath : "velmora";
+int RunProgram(const std::function<void()>& initialize, const std::function<void()>& finalize) {
+  std::string exe = ProgramFileName();
   g_module = exe.substr(exe.find_last_of('/') + 1);
   std::setlocale(LC_ALL, "");
   SetCodePageFromLocale();
