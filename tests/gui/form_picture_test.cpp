@@ -1,5 +1,8 @@
 // The picture command through the real menu and dialog, and what the pane shows.
 #include "../unit/BmpWriter.h"
+#include <QAccessible>
+#include <QLabel>
+
 #include "FormFixture.h"
 #include "picture/JpegImage.h"
 
@@ -96,6 +99,29 @@ TEST_F(FormTest, AnEmptyJpegFailsAtItsFirstPaintOnce) {
   Form1->Image1->Handle()->repaint();
   QTest::qWait(100);
   EXPECT_EQ(box, "");  // later paints raise nothing
+}
+
+// A message is text, never markup, whatever characters a file name holds: the
+// box shows (as a screen reader reads it) and copies exactly the message.
+TEST_F(FormTest, ErrorBoxShowsAndCopiesItsTextLiterally) {
+  const std::string name = PathOf("<b>bold</b> &amp; <i>x</i>.txt");
+  const std::string message = "Cannot open file \"" + name + "\". No such file or directory.";
+  QObject scope;
+  QString shown, copied;
+  WhenModal<QFileDialog>(&scope, [&name](QWidget* modal) { TypeIntoDialog(modal, name); });
+  WhenModal<QMessageBox>(&scope, [&shown, &copied](QWidget* modal) {
+    auto* label = modal->findChild<QLabel*>("qt_msgbox_label");
+    if (QAccessibleInterface* reader = label ? QAccessible::queryAccessibleInterface(label) : nullptr)
+      shown = reader->text(QAccessible::Name);
+    QApplication::clipboard()->clear();
+    QApplication::setActiveWindow(modal);
+    QTest::keyClick(modal, Qt::Key_C, Qt::ControlModifier);
+    copied = QApplication::clipboard()->text();
+    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+  });
+  Form1->Wczytajpliktekstowyautomatycznie1->Action->trigger();
+  EXPECT_EQ(shown.toStdString(), message);
+  EXPECT_EQ(copied.toStdString(), message);
 }
 
 TEST_F(FormTest, ErrorBoxCopiesItsTextWithCtrlC) {

@@ -49,6 +49,7 @@ void TApplication::ShowException(const Exception& e) {
                   QString::fromUtf8(ErrorBoxText(e.Message())), QMessageBox::Ok,
                   MainForm ? MainForm->Handle() : nullptr);
   box.setObjectName("ErrorBox");
+  box.setTextFormat(Qt::PlainText);  // a message is never markup, whatever a name holds
   box.setWindowModality(Qt::ApplicationModal);
   // Ctrl+C puts the message on the clipboard, as users of such boxes expect.
   QShortcut copy(QKeySequence::Copy, &box);

@@ -28,6 +28,7 @@ int g_signalPipe[2] = {-1, -1};
   std::fprintf(stderr, "%s\n", text.c_str());
   if (canShowBox && QApplication::instance()) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), QString::fromUtf8(text));
+    box.setTextFormat(Qt::PlainText);  // a message is never markup, whatever a name holds
     box.exec();
   }
   std::fflush(stderr);
