@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QIcon>
 #include <QPointer>
+#include <QSettings>
 #include <QKeySequence>
 
 #include <new>
@@ -15,9 +16,23 @@ namespace vcl {
 
 TApplication* Application = nullptr;
 
+namespace {
+
+// The program writes nothing and keeps no state between runs, but Qt's file
+// dialog reads and writes its folder history, last folder and view settings
+// in the user's settings file. Nothing can be made below /dev/null, so that
+// file is never found and never written.
+void KeepNoSettings() {
+  for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+}  // namespace
+
 TApplication::TApplication(const std::string& exeName) : TComponent(nullptr) {
   Title = TitleFromExeName(exeName);
   Application = this;
+  KeepNoSettings();
   // The window class (WM_CLASS) carries the title, as a taskbar entry does.
   QGuiApplication::setApplicationName(QString::fromUtf8(Title));
   QGuiApplication::setApplicationDisplayName(QString());
