@@ -3,6 +3,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "FormFixture.h"
 #include "platform/qt/FormWindow.h"
 
@@ -22,6 +26,36 @@ TEST_F(FormTest, StartsWithItsStoredSettingsAndPanes) {
   EXPECT_EQ(Form1->Memo1->Text(), "Memo1\r\n");
   EXPECT_TRUE(Form1->Memo1->Focused());
   EXPECT_EQ(vcl::Application->Title, "velmora");
+}
+
+// The text pane is the only control that holds the keyboard focus: clicks on
+// the other parts of the window and Tab leave it there, and typing edits it.
+TEST_F(FormTest, FocusStaysInTheTextPaneWhateverTheUserClicksOrTabs) {
+  auto& window = *Form1->Impl().Window;
+  QApplication::setActiveWindow(&window);
+  const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+      {"click on the picture", [] { QTest::mouseClick(Form1->Image1->Handle(), Qt::LeftButton, {}, {10, 10}); }},
+      {"click on the background", [&] { QTest::mouseClick(window.Client(), Qt::LeftButton, {}, {5, 390}); }},
+      {"click on the scroll area", [&] { QTest::mouseClick(window.ScrollArea(), Qt::LeftButton, {}, {2, 2}); }},
+      {"click on the text pane", [] { QTest::mouseClick(Form1->Memo1->Handle(), Qt::LeftButton, {}, {5, 5}); }},
+      {"Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+      {"Shift+Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier); }},
+  };
+  for (const auto& [name, act] : actions) {
+    act();
+    QApplication::processEvents();
+    EXPECT_TRUE(Form1->Memo1->Focused()) << name;
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << name;
+    QTest::keyClicks(QApplication::focusWidget(), "B");
+  }
+  // Every "B" reached the pane.
+  const std::string text = Form1->Memo1->Text();
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'B'), 6) << text;
+  // Nothing else in the window takes the focus at all.
+  for (QWidget* w : window.findChildren<QWidget*>())
+    if (w->focusPolicy() != Qt::NoFocus && w->isVisible())
+      EXPECT_TRUE(w == Form1->Memo1->Handle() || Form1->Memo1->Handle()->isAncestorOf(w))
+          << w->metaObject()->className() << " " << w->objectName().toStdString();
 }
 
 TEST_F(FormTest, MenuCarriesItsAutomaticAccessKeys) {

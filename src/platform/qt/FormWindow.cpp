@@ -21,6 +21,12 @@ TFormWindow::TFormWindow(TForm& form) : form_(form) {
   scroll_->setWidget(client_);
   scroll_->setAutoFillBackground(true);
   setCentralWidget(scroll_);
+  // Only the text pane takes the keyboard focus: a click on the window's
+  // background, its scroll bars or the picture, and Tab, leave it there.
+  for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(scroll_), scroll_->viewport(), client_,
+                     static_cast<QWidget*>(scroll_->horizontalScrollBar()),
+                     static_cast<QWidget*>(scroll_->verticalScrollBar())})
+    w->setFocusPolicy(Qt::NoFocus);
 }
 
 void TFormWindow::SetRange(int width, int height) { client_->setFixedSize(width, height); }
