@@ -1,8 +1,12 @@
 #include "platform/qt/FormWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include "platform/Controls.h"
 #include "platform/qt/QtCanvas.h"
@@ -27,7 +31,13 @@ TFormWindow::TFormWindow(TForm& form) : form_(form) {
                      static_cast<QWidget*>(scroll_->horizontalScrollBar()),
                      static_cast<QWidget*>(scroll_->verticalScrollBar())})
     w->setFocusPolicy(Qt::NoFocus);
+  frameSettle_.setSingleShot(true);
+  frameSettle_.setInterval(50);
+  connect(&frameSettle_, &QTimer::timeout, this, &TFormWindow::CheckFrame);
+  qApp->installNativeEventFilter(this);
 }
+
+TFormWindow::~TFormWindow() { qApp->removeNativeEventFilter(this); }
 
 void TFormWindow::SetRange(int width, int height) { client_->setFixedSize(width, height); }
 
@@ -39,14 +49,49 @@ void TFormWindow::closeEvent(QCloseEvent* event) {
 
 void TFormWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (framed_) return;
-  framed_ = true;
-  // Once a window manager has framed the window, size it so the frame itself
-  // measures the stored outer size.
-  QTimer::singleShot(100, this, [this] {
-    QSize frameExtra = frameGeometry().size() - geometry().size();
-    if (!frameExtra.isEmpty()) resize(form_.Width - frameExtra.width(), form_.Height - frameExtra.height());
-  });
+  if (!fit_) fit_.emplace(form_.Width, form_.Height);
+  CheckFrameSoon();
+}
+
+void TFormWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  CheckFrameSoon();
+}
+
+void TFormWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  CheckFrameSoon();
+}
+
+// The window manager announces its frame's extents (and changes to them) as a
+// property of the window; Qt reads them again after such a change, but says
+// nothing about it.
+bool TFormWindow::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (!fit_ || fit_->LeftAlone() || eventType != "xcb_generic_event_t") return false;
+  auto* generic = static_cast<xcb_generic_event_t*>(message);
+  if ((generic->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+    auto* property = static_cast<xcb_property_notify_event_t*>(message);
+    if (property->window == static_cast<xcb_window_t>(winId())) CheckFrameSoon();
+  }
+  return false;
+}
+
+void TFormWindow::CheckFrameSoon() {
+  if (!fit_ || fit_->LeftAlone()) return;
+  // A window manager changes the frame, the window's place and the extents
+  // one after the other; the frame is looked at once they have all come.
+  frameSettle_.start();
+}
+
+void TFormWindow::CheckFrame() {
+  if (!fit_ || !windowHandle()) return;
+  // The window's own view, not the widget's: that one keeps the frame's
+  // extents from an earlier moment.
+  QMargins margins = windowHandle()->frameMargins();
+  QRect frame = windowHandle()->frameGeometry();
+  auto wanted = fit_->Observe({margins.left(), margins.right(), margins.top(), margins.bottom()},
+                              {frame.left(), frame.top()}, {width(), height()});
+  if (wanted) resize(wanted->Width, wanted->Height);
 }
 
 }  // namespace vcl

@@ -1,16 +1,22 @@
 #pragma once
 // The Qt side of a form: a main window whose central widget is the scrolled
 // client area that holds the panes at fixed places.
+#include <QAbstractNativeEventFilter>
 #include <QMainWindow>
 #include <QScrollArea>
+#include <QTimer>
 
+#include <optional>
+
+#include "platform/FrameFit.h"
 #include "platform/Forms.h"
 
 namespace vcl {
 
-class TFormWindow : public QMainWindow {
+class TFormWindow : public QMainWindow, private QAbstractNativeEventFilter {
  public:
   explicit TFormWindow(TForm& form);
+  ~TFormWindow() override;
   QWidget* Client() const { return client_; }
   QScrollArea* ScrollArea() const { return scroll_; }
   // The scroll range follows the panes' far edges.
@@ -19,12 +25,20 @@ class TFormWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+  // Looks at the frame once the window manager's changes have settled.
+  void CheckFrameSoon();
+  void CheckFrame();
+
   TForm& form_;
   QScrollArea* scroll_;
   QWidget* client_;
-  bool framed_ = false;
+  std::optional<TFrameFit> fit_;
+  QTimer frameSettle_;
 };
 
 struct TForm::TImpl {
