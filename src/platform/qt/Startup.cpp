@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QBackingStore>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QWindow>
 
 #include <clocale>
 #include <csignal>
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/CodePage.h"
@@ -22,6 +25,7 @@ namespace {
 
 std::string g_module = "velmora";
 int g_signalPipe[2] = {-1, -1};
+bool g_probing = false;  // Qt's own complaints while the display is probed are not shown
 
 [[noreturn]] void StartupFailure(const char* className, const std::string& message, bool canShowBox) {
   std::string text = ApplicationErrorText(className, g_module, nullptr, message);
@@ -39,7 +43,7 @@ int g_signalPipe[2] = {-1, -1};
 // that becomes the start-up failure text instead of an abort.
 void MessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtFatalMsg) StartupFailure("EOSError", message.trimmed().toStdString(), false);
-  if (type == QtCriticalMsg || type == QtWarningMsg)
+  if ((type == QtCriticalMsg || type == QtWarningMsg) && !g_probing)
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
@@ -67,6 +71,26 @@ void InstallCloseSignals() {
   ::sigaction(SIGHUP, &action, nullptr);
 }
 
+// Qt draws a window through an image in the screen's pixel format, and has
+// none for some depths (8-bit colour-mapped displays): every paint there would
+// find no paint engine. Asked of a window that is made but never shown.
+std::optional<int> UndrawableDepth() {
+  QWindow probe;
+  probe.setSurfaceType(QSurface::RasterSurface);
+  probe.resize(1, 1);
+  probe.create();
+  QBackingStore store(&probe);
+  store.resize(QSize(1, 1));
+  g_probing = true;
+  store.beginPaint(QRegion(0, 0, 1, 1));
+  QPaintDevice* device = store.paintDevice();
+  bool drawable = device && device->paintEngine();
+  store.endPaint();
+  g_probing = false;
+  if (drawable) return std::nullopt;
+  return probe.screen() ? probe.screen()->depth() : 0;
+}
+
 }  // namespace
 
 int ScreenColorBits() {
@@ -92,6 +116,10 @@ int RunProgram(const std::function<void()>& initialize, const std::function<void
   int exitCode = 0;
   {
     TApplication application(exe);
+    // Nothing can be shown on such a display, not even the failure's box.
+    if (auto depth = UndrawableDepth())
+      StartupFailure("EOSError", "The display's colour depth of " + std::to_string(*depth) + " bits per pixel is not supported",
+                     false);
     try {
       InstallCloseSignals();
       initialize();
