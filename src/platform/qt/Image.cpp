@@ -29,6 +29,7 @@ class TImageWidget : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
+    if (!painter.isActive()) return;  // a device Qt cannot paint on: nothing to draw
     TQtCanvas canvas(painter);
     try {
       image_.Paint(canvas);

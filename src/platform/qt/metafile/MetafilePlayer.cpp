@@ -10,7 +10,7 @@ void PlayMetafile(QPainter& painter, const TEnhMetafile& metafile, const TRect& 
   // outer edges of the first and last pixels.
   const QRectF target(rect.Left, rect.Top, static_cast<double>(rect.Right) - rect.Left + 1,
                       static_cast<double>(rect.Bottom) - rect.Top + 1);
-  if (target.width() <= 0 || target.height() <= 0) return;
+  if (target.width() <= 0 || target.height() <= 0 || !painter.isActive()) return;
   if (metafile.Records() == TMetafileRecords::Enhanced)
     mf::PlayEnhancedRecords(painter, metafile, target);
   else
