@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Starts the built program under Xvfb and drives it as a user would with xdotool:
-# the window appears titled "Velmora"; a text file loads through the menu and the
-# dialog with no error box; a missing file shows the error box titled with the
-# application title; Alt+W ends the program with exit code 0, and so does
-# SIGTERM; without a display it fails to start with its text and exit code 1.
+# Starts the built program on its own Xvfb under a real window manager (openbox)
+# and drives it as a user would with xdotool:
+# - the window appears titled "Velmora", its class the application title, and its
+#   outer frame (the window manager's frame extents plus the client) measures
+#   870 x 480 at 256,186, under openbox's default theme and under a theme whose
+#   frame has no side borders;
+# - clicks on the picture, the background and the text pane, Tab and Shift+Tab
+#   each leave the keyboard focus in the text pane: what is typed arrives there;
+# - a text file loads through the menu and the dialog with no error box; a
+#   missing file shows the error box titled with the application title, and a
+#   name holding markup is shown literally (the box is as wide as for a name of
+#   the same characters in another order);
+# - with HOME and the XDG folders fresh and empty, a run of every command leaves
+#   them empty (fontconfig's own cache aside);
+# - Alt+W ends the program with exit code 0, and so does SIGTERM;
+# - at colour depth 16 the window shows the built-in picture; at depth 8, which
+#   Qt cannot paint on, and without a display it fails to start with its text
+#   and exit code 1.
 set -euo pipefail
-binary=${1:?usage: run.sh path/to/velmora}
+binary=$(realpath "${1:?usage: run.sh path/to/velmora}")
 work=$(mktemp -d)
-trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "${app_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}" "${depth_xvfb:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; [ -f "$work/app.log" ] && tail -n 30 "$work/app.log" >&2; exit 1; }
 
 display=:$((90 + RANDOM % 500))
 # -noreset: by default the server resets when its last client leaves, and a
@@ -18,71 +33,230 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 unset QT_QPA_PLATFORM
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_window() { xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+# The window manager keeps its own home; its themes: Debian's default, and the
+# same without side borders (a title bar and a bottom handle only).
+wm_home=$work/wm-home
+mkdir -p "$wm_home/.themes/NoSides/openbox-3"
+sed 's/^border\.width:.*/border.width: 0/' /usr/share/themes/Clearlooks/openbox-3/themerc \
+  >"$wm_home/.themes/NoSides/openbox-3/themerc"
+cp /etc/xdg/openbox/rc.xml "$work/rc.xml"
+use_theme() { sed -i "s#<name>Clearlooks</name>#<name>$1</name>#" "$work/rc.xml"; }
+HOME=$wm_home XDG_CONFIG_HOME=$wm_home/.config XDG_CACHE_HOME=$wm_home/.cache XDG_DATA_HOME=$wm_home/.local/share \
+  openbox --config-file "$work/rc.xml" >"$work/wm.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+# The program's own home and XDG folders: fresh and empty.
+user=$work/user
+mkdir -p "$user/home" "$user/config" "$user/data" "$user/cache" "$user/state"
+start_program() {
+  HOME=$user/home XDG_CONFIG_HOME=$user/config XDG_DATA_HOME=$user/data XDG_CACHE_HOME=$user/cache \
+    XDG_STATE_HOME=$user/state "$binary" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  main=
+  for _ in $(seq 300); do
+    main=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -n 1) || true
+    [ -n "$main" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  [ -n "$main" ] || fail "no window titled Velmora"
+  sleep 1  # the frame settles
+}
+
+# Outer frame: the client's place and size plus the frame extents the window
+# manager announces.
+outer_frame() {
+  local info extents l r t b x y w h
+  info=$(xwininfo -id "$main")
+  x=$(awk '/Absolute upper-left X/{print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/{print $4}' <<<"$info")
+  w=$(awk '/^  Width/{print $2}' <<<"$info")
+  h=$(awk '/^  Height/{print $2}' <<<"$info")
+  extents=$(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
+  IFS=', ' read -r l r t b <<<"$extents"
+  echo "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t)) (extents $l,$r,$t,$b)"
+}
+expect_frame() {
+  local frame
+  for _ in $(seq 20); do frame=$(outer_frame); [[ $frame == "870x480+256+186 "* ]] && return; sleep 0.2; done
+  fail "outer frame $frame under the $1 theme, not 870x480+256+186"
+}
+
 # xdotool matches names without regard to case, so the error box ("velmora")
 # is told from the main window ("Velmora") by its id.
 other_windows() { xdotool search --onlyvisible --name '^velmora$' 2>/dev/null | grep -vx "$main" || true; }
+activate_main() { xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"; }
 
-printf 'first line\r\nsecond line\n' >"$work/sample.txt"
-"$binary" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-main=$(timeout 60 bash -c "$(declare -f wait_window); wait_window '^Velmora\$'") || main=
-[ -n "$main" ] || { tail -n 30 "$work/app.log" >&2; fail "no window titled Velmora"; }
-xprop -id "$main" WM_CLASS | grep -q '"velmora"' || fail "window class is not the application title"
-
-open_text_dialog() {
-  xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+# Opens the dialog of a command of the "Plik" menu by its access key.
+open_dialog() {
+  activate_main
   xdotool key --clearmodifiers alt+p
   sleep 0.5
-  xdotool key Return  # the first item: "Wczytaj plik tekstowy automatycznie"
+  xdotool key "$1"
   timeout 60 bash -c "until xdotool search --onlyvisible --class velmora 2>/dev/null | grep -qv \"^$main\$\"; do sleep 0.2; done" \
     || fail "the open dialog did not appear"
   sleep 0.5
 }
+answer_dialog() {
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+}
+wait_box() {
+  box=
+  for _ in $(seq 300); do box=$(other_windows | head -n 1); [ -n "$box" ] && return; sleep 0.2; done
+  fail "no error box for $1"
+}
+close_box() {
+  xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  sleep 0.5
+}
+pane_text() {
+  activate_main
+  xdotool key ctrl+a ctrl+c
+  sleep 0.3
+  xclip -o -selection clipboard 2>/dev/null || true
+}
 
-# A real file: the dialog closes and no error box comes.
-open_text_dialog
-xdotool type --delay 5 "$work/sample.txt"
-xdotool key Return
+printf 'first line\r\nsecond line\n' >"$work/sample.txt"
+start_program
+xprop -id "$main" WM_CLASS | grep -q '"velmora"' || fail "window class is not the application title"
+expect_frame default
+
+# Focus: below the menu bar the picture pane spans x 16-321 and the text pane
+# x 328-853, both from y 20 to 397; left of the picture is the background.
+info=$(xwininfo -id "$main")
+cx=$(awk '/Absolute upper-left X/{print $4}' <<<"$info")
+cy=$(awk '/Absolute upper-left Y/{print $4}' <<<"$info")
+activate_main
+for step in "picture:click $((cx + 100)) $((cy + 150))" \
+            "background:click $((cx + 8)) $((cy + 150))" \
+            "pane:click $((cx + 500)) $((cy + 150))" \
+            "Tab:key Tab" "Shift+Tab:key shift+Tab"; do
+  name=${step%%:*} action=${step#*:}
+  if [[ $action == click* ]]; then
+    read -r _ px py <<<"$action"
+    xdotool mousemove "$px" "$py" click 1
+  else
+    xdotool key "${action#key }"
+  fi
+  sleep 0.3
+  xdotool key ctrl+End
+  xdotool type --delay 10 "[$name]"
+  sleep 0.3
+  [[ $(pane_text) == *"[$name]"* ]] || fail "typing after $name did not reach the text pane: $(pane_text)"
+done
+
+# A real file: the dialog closes, no error box comes, the pane shows it.
+open_dialog Return  # "Wczytaj plik tekstowy automatycznie"
+answer_dialog "$work/sample.txt"
 sleep 1.5
 [ -z "$(other_windows)" ] || fail "an error box came for a readable file"
+[[ $(pane_text) == "first line"*"second line"* ]] || fail "the pane does not show the file"
+
+# The same file backwards ("Wczytaj plik tekstowy wspak", access key z).
+open_dialog z
+answer_dialog "$work/sample.txt"
+sleep 1.5
+[ -z "$(other_windows)" ] || fail "an error box came for the reversed load"
+[[ $(pane_text) == "enil dnoces"*"enil tsrif"* ]] || fail "the pane does not show the file backwards"
+
+# A dialog cancelled.
+open_dialog Return
+xdotool key Escape
+sleep 0.5
+[ -z "$(other_windows)" ] || fail "the cancelled dialog stayed"
 
 # A missing file: the error box, captioned with the application title.
-open_text_dialog
-xdotool type --delay 5 "$work/missing.txt"
-xdotool key Return
-box=
-for _ in $(seq 300); do box=$(other_windows | head -n 1); [ -n "$box" ] && break; sleep 0.2; done
-[ -n "$box" ] || fail "no error box for a missing file"
-xdotool windowactivate --sync "$box" 2>/dev/null || true
-xdotool key Return
-sleep 0.5
+open_dialog Return
+answer_dialog "$work/missing.txt"
+wait_box "a missing file"
+close_box
+
+# Markup in a name is shown as it stands: the picture command's box for an
+# unknown extension holding <b>, &amp; and <i> is as wide as for the same
+# characters in an order that is no markup.
+box_width() {
+  open_dialog c  # "Wczytaj obraz"
+  answer_dialog "$work/x.$1"
+  wait_box "extension $1"
+  xwininfo -id "$box" | awk '/^  Width/{print $2}'
+  close_box
+}
+marked=$(box_width '<b>bold &amp; <i>x')
+plain=$(box_width '  &;<<>>abbdilmopx')
+((marked >= plain - 3 && marked <= plain + 3)) ||
+  fail "the box for a name with markup is $marked pixels wide, for the same characters $plain"
+
+# A picture that loads (the program's own built-in picture is a JPEG; any
+# bitmap will do): a 1 x 1 24-bit BMP.
+printf 'BM\x3a\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x01\x00\x00\x00\x01\x00\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\x00\x00\x00' \
+  >"$work/dot.bmp"
+open_dialog c
+answer_dialog "$work/dot.bmp"
+sleep 1
+[ -z "$(other_windows)" ] || fail "an error box came for a valid bitmap"
 
 # Alt+W runs "Wyjście" at once; the process ends with 0.
-xdotool windowactivate --sync "$main" 2>/dev/null || true
+activate_main
 sleep 0.5
 xdotool keydown alt key w keyup alt
 for _ in $(seq 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not end on Alt+W"; fi
 code=0
 wait "$app_pid" || code=$?
-[ "$code" -eq 0 ] || { tail -n 30 "$work/app.log" >&2; fail "exit code $code"; }
-# Log-off and shutdown: SIGTERM runs the normal close and ends with 0.
-"$binary" >"$work/app2.log" 2>&1 &
-app_pid=$!
-shown=
-for _ in $(seq 300); do
-  xdotool search --onlyvisible --name '^Velmora$' >/dev/null 2>&1 && { shown=1; break; }
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.2
-done
-[ -n "$shown" ] || { tail -n 30 "$work/app2.log" >&2; fail "no window for the SIGTERM run"; }
+[ "$code" -eq 0 ] || fail "exit code $code"
+
+# Nothing written: the home and XDG folders hold nothing the program made.
+# fontconfig keeps a cache of its own in the cache folder; it is the system's.
+left=$(cd "$user" && find . -mindepth 2 -not -path './cache/fontconfig*' | sort)
+[ -z "$left" ] || fail "the program left files behind: $left"
+
+# A theme without side borders: the frame measures the same. Log-off and
+# shutdown: SIGTERM runs the normal close and ends with 0.
+use_theme NoSides
+openbox --reconfigure
+sleep 1
+start_program
+[[ $(xprop -id "$main" _NET_FRAME_EXTENTS) == *"= 0, 0, "* ]] || fail "the theme without side borders did not take"
+expect_frame "no side borders"
 kill -TERM "$app_pid"
 code=0
 wait "$app_pid" || code=$?
 [ "$code" -eq 0 ] || fail "exit code $code after SIGTERM"
+
+# Displays of other colour depths, each on an Xvfb of its own without a window
+# manager. At 16 bits the window shows the built-in picture (a dark purple sky
+# above, green grass below, beside the window's grey); at 8 bits (a
+# colour-mapped display, which Qt cannot paint on) the program ends through the
+# start-up failure, never a crash.
+use_depth() {
+  export DISPLAY=:$((600 + RANDOM % 300))
+  Xvfb "$DISPLAY" -screen 0 "1280x1024x$1" -nolisten tcp -noreset >"$work/xvfb$1.log" 2>&1 &
+  depth_xvfb=$!
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+use_depth 16
+start_program
+read -r -a sky <<<"$(xwd -id "$main" -silent | "$(dirname "$0")/xwd_pixel.py" 166,100)"
+read -r -a grass <<<"$(xwd -id "$main" -silent | "$(dirname "$0")/xwd_pixel.py" 20,400)"
+((sky[2] > sky[1] && sky[0] > sky[1] && sky[0] + sky[1] + sky[2] < 400)) || fail "at depth 16 the sky is ${sky[*]}"
+((grass[1] > grass[0] && grass[1] > grass[2])) || fail "at depth 16 the grass is ${grass[*]}"
+kill -TERM "$app_pid"
+code=0
+wait "$app_pid" || code=$?
+[ "$code" -eq 0 ] || fail "exit code $code after SIGTERM at depth 16"
+kill "$depth_xvfb"
+
+use_depth 8
+code=0
+timeout 60 "$binary" >"$work/depth8.log" 2>&1 || code=$?
+kill "$depth_xvfb"
+[ "$code" -eq 1 ] || { cat "$work/depth8.log" >&2; fail "exit code $code at depth 8"; }
+grep -q '^Exception EOSError in module velmora at ' "$work/depth8.log" || fail "no start-up failure text at depth 8"
+grep -q "colour depth of 8 bits per pixel is not supported" "$work/depth8.log" || fail "the depth is not named at depth 8"
 
 # No display: the start-up failure text on standard error and exit code 1.
 code=0
