@@ -4,10 +4,11 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
+  python3 dpkg-dev desktop-file-utils appstream lintian
   qt6-base-dev libgl-dev libxcb1-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils x11-apps openbox xclip python3
+  xvfb xauth xdotool x11-utils x11-apps openbox xclip
   clang libclang-rt-14-dev
   fonts-dejavu-core
 )
