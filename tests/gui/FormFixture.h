@@ -19,10 +19,8 @@
 #include <string>
 
 #include "FormaGlowna.h"
-#include "picture/JpegImage.h"
-#include "picture/Picture.h"
+#include "app/ProgramParts.h"
 #include "platform/Forms.h"
-#include "text/MemoLines.h"
 
 namespace velmora_test {
 
@@ -64,9 +62,7 @@ class FormTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     app_ = new vcl::TApplication("/usr/bin/velmora");
-    vcl::RegisterMemoLines();
-    vcl::RegisterPicturePane();
-    vcl::RegisterJPEGKind(24);
+    vcl::RegisterProgramParts(24);
     app_->CreateForm(Form1);
     Form1->Show();
     QApplication::processEvents();
@@ -74,7 +70,7 @@ class FormTest : public ::testing::Test {
   void TearDown() override {
     delete app_;
     Form1 = nullptr;
-    vcl::UnregisterJPEGKind();
+    vcl::UnregisterProgramParts();
     std::filesystem::remove_all(dir_);
   }
 

@@ -5,6 +5,7 @@
 
 #include "FormFixture.h"
 #include "picture/JpegImage.h"
+#include "picture/Picture.h"
 
 namespace velmora_test {
 namespace {

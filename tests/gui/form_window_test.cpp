@@ -95,3 +95,34 @@ TEST_F(FormTest, ClosingTheWindowEndsTheLoopWithExitCodeZero) {
 
 }  // namespace
 }  // namespace velmora_test
+
+namespace velmora_test {
+namespace {
+
+// A pane made before the program's parts were registered says so, instead of
+// leaving a pane without lines or pictures for a command to stumble on.
+TEST(ProgramParts, APaneMadeBeforeItsPartsAreRegisteredRaisesAClearError) {
+  vcl::TMemo::LinesFactory = nullptr;
+  vcl::TImage::PictureFactory = nullptr;
+  try {
+    vcl::TMemo memo(nullptr);
+    ADD_FAILURE() << "a memo without lines was made";
+  } catch (const vcl::EInvalidOperation& e) {
+    EXPECT_EQ(e.Message(), "TMemo made before its lines were registered");
+  }
+  try {
+    vcl::TImage image(nullptr);
+    ADD_FAILURE() << "a picture pane without a holder was made";
+  } catch (const vcl::EInvalidOperation& e) {
+    EXPECT_EQ(e.Message(), "TImage made before its picture holder was registered");
+  }
+  vcl::RegisterProgramParts(24);
+  vcl::TMemo memo(nullptr);
+  EXPECT_NE(memo.Lines, nullptr);
+  vcl::TImage image(nullptr);
+  EXPECT_NE(image.Picture, nullptr);
+  vcl::UnregisterProgramParts();
+}
+
+}  // namespace
+}  // namespace velmora_test

@@ -56,12 +56,12 @@ struct TImage::TImpl {
 };
 
 TImage::TImage(TComponent* owner) : TControl(owner), impl_(std::make_unique<TImpl>()) {
+  // Without the picture module's holder the pane would have no picture to load.
+  if (!PictureFactory) throw EInvalidOperation("TImage made before its picture holder was registered");
   impl_->Widget = new TImageWidget(*this);
   impl_->Widget->setObjectName("Image");
-  if (PictureFactory) {
-    Picture = PictureFactory();
-    Picture->OnChange = [this] { PictureChanged(); };
-  }
+  Picture = PictureFactory();
+  Picture->OnChange = [this] { PictureChanged(); };
 }
 
 TImage::~TImage() { delete impl_->Widget; }

@@ -11,9 +11,11 @@ struct TMemo::TImpl {
 };
 
 TMemo::TMemo(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<TImpl>()) {
+  // Without the text module's lines the program's commands would find none.
+  if (!LinesFactory) throw EInvalidOperation("TMemo made before its lines were registered");
   impl_->Pane = new TTextPaneWidget;
   impl_->Pane->setObjectName("Memo");
-  if (LinesFactory) Lines = LinesFactory(*this);
+  Lines = LinesFactory(*this);
 }
 
 TMemo::~TMemo() { delete impl_->Pane; }
