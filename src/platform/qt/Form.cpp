@@ -14,6 +14,7 @@
 #include "platform/StdCtrls.h"
 #include "platform/Streams.h"
 #include "platform/qt/FormWindow.h"
+#include "platform/qt/QtCanvas.h"
 
 namespace vcl {
 
@@ -95,7 +96,7 @@ class TFormLoader {
     form_.SetBounds(Int(root.Find("Left"), 0), Int(root.Find("Top"), 0), Int(root.Find("Width"), 0),
                     Int(root.Find("Height"), 0));
     QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, ToQColorOf(form_.Color));
+    palette.setColor(QPalette::Window, ToQColor(form_.Color));
     window->ScrollArea()->setPalette(palette);
     window->Client()->setPalette(palette);
 
@@ -111,8 +112,6 @@ class TFormLoader {
     window->Client()->setFont(font);
     textHeight_ = QFontMetrics(font).height();
   }
-
-  static QColor ToQColorOf(TColor c);
 
   void CreateChild(const TDescribedObject& d) {
     TComponent* c = nullptr;
@@ -213,11 +212,6 @@ class TFormLoader {
   int textHeight_ = 13;
   std::vector<TControl*> controls_;
 };
-
-QColor TFormLoader::ToQColorOf(TColor c) {
-  TColor rgb = ColorToRGB(c);
-  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
 
 void TForm::LoadDescription(const std::string& resourceName) {
   QFile file(":/velmora/" + QString::fromStdString(resourceName) + ".dfm");
