@@ -22,7 +22,9 @@ void Connect(TMenuItem* item) {
   });
 }
 
-void BuildLevel(const std::vector<TMenuItem*>& items, QWidget* parent, bool bar) {
+// One level of the menu, on the bar or in a drop-down: both take a drop-down
+// as the action that opens it.
+void BuildLevel(const std::vector<TMenuItem*>& items, QWidget* parent) {
   std::vector<std::string> marked = AssignAccessKeys(CaptionsOf(items));
   for (std::size_t i = 0; i < items.size(); ++i) {
     TMenuItem* item = items[i];
@@ -32,9 +34,8 @@ void BuildLevel(const std::vector<TMenuItem*>& items, QWidget* parent, bool bar)
       menu->setObjectName(QString::fromStdString(item->Name));
       item->SubMenu = menu;
       item->Action = menu->menuAction();
-      BuildLevel(item->Items, menu, false);
-      if (bar) static_cast<QMenuBar*>(parent)->addMenu(menu);
-      else static_cast<QMenu*>(parent)->addMenu(menu);
+      BuildLevel(item->Items, menu);
+      parent->addAction(item->Action);
     } else {
       // A command straight on the bar runs at once, with no drop-down.
       item->Action = new QAction(text, parent);
@@ -51,6 +52,6 @@ void TMenuItem::Click() {
   if (OnClick) OnClick(this);
 }
 
-void TMainMenu::Build(QMenuBar* bar) { BuildLevel(Items, bar, true); }
+void TMainMenu::Build(QMenuBar* bar) { BuildLevel(Items, bar); }
 
 }  // namespace vcl
