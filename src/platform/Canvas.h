@@ -20,8 +20,8 @@ class TCanvas {
 
   virtual void FillRect(const TRect& rect, TColor color) = 0;
   // The whole bitmap scaled into `dest` by dropping or repeating rows and
-  // columns (no blending); pixels are opaque.
-  virtual void StretchDraw(const TRect& dest, const TDib& bitmap) = 0;
+  // columns (no blending), the dropped ones treated as `mode` says; pixels are opaque.
+  virtual void StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode mode) = 0;
   // A 32-bit bitmap with alpha at its own size, blended over what is there.
   virtual void DrawIcon(int x, int y, const TDib& icon) = 0;
   // Plays a metafile so that its frame fills `rect`, both ends inclusive.

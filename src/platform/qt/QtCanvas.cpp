@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Dib.h"
+#include "platform/DibStretch.h"
 #include "platform/qt/MetafilePlayer.h"
 
 namespace vcl {
@@ -31,34 +32,16 @@ void TQtCanvas::FillRect(const TRect& rect, TColor color) {
   painter_->fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), ToQColor(color));
 }
 
-QImage StretchDib(const TDib& bitmap, int width, int height) {
+QImage StretchDib(const TDib& bitmap, int width, int height, TStretchMode mode) {
   QImage out(width, height, QImage::Format_RGB32);
-  const int sw = bitmap.Width(), sh = bitmap.Height();
-  // Source column of every destination column, as a stretching copy that drops
-  // or repeats whole rows and columns picks them.
-  std::vector<int> columns(width);
-  for (int x = 0; x < width; ++x)
-    columns[x] = static_cast<int>(static_cast<std::int64_t>(x) * sw / width);
-  const bool direct24 = bitmap.BitsPerPixel() == 24;
-  for (int y = 0; y < height; ++y) {
-    int sy = static_cast<int>(static_cast<std::int64_t>(y) * sh / height);
-    auto* dst = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-    if (direct24) {
-      const std::uint8_t* row = bitmap.ScanLine(sy);
-      for (int x = 0; x < width; ++x) {
-        const std::uint8_t* p = row + 3 * columns[x];
-        dst[x] = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-      }
-    } else {
-      for (int x = 0; x < width; ++x) dst[x] = bitmap.PixelARGB(columns[x], sy) | 0xFF000000u;
-    }
-  }
+  TDibStretcher stretcher(bitmap, width, height, mode);
+  for (int y = 0; y < height; ++y) stretcher.Row(y, reinterpret_cast<std::uint32_t*>(out.scanLine(y)));
   return out;
 }
 
-void TQtCanvas::StretchDraw(const TRect& dest, const TDib& bitmap) {
+void TQtCanvas::StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode mode) {
   if (bitmap.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
-  painter_->drawImage(QPoint(dest.Left, dest.Top), StretchDib(bitmap, dest.Width(), dest.Height()));
+  painter_->drawImage(QPoint(dest.Left, dest.Top), StretchDib(bitmap, dest.Width(), dest.Height(), mode));
 }
 
 void TQtCanvas::DrawIcon(int x, int y, const TDib& icon) {
