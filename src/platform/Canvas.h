@@ -10,6 +10,7 @@ namespace vcl {
 
 class TDib;
 class TEnhMetafile;
+struct TIconImage;
 
 class TCanvas {
  public:
@@ -22,8 +23,9 @@ class TCanvas {
   // The whole bitmap scaled into `dest` by dropping or repeating rows and
   // columns (no blending), the dropped ones treated as `mode` says; pixels are opaque.
   virtual void StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode mode) = 0;
-  // A 32-bit bitmap with alpha at its own size, blended over what is there.
-  virtual void DrawIcon(int x, int y, const TDib& icon) = 0;
+  // An icon at its own size, through its mask (or by its alpha) as the
+  // system's icon drawing does.
+  virtual void DrawIcon(int x, int y, const TIconImage& icon) = 0;
   // Plays a metafile so that its frame fills `rect`, both ends inclusive.
   virtual void PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) = 0;
 

@@ -4,6 +4,7 @@
 
 #include "platform/Dib.h"
 #include "platform/DibStretch.h"
+#include "platform/IconImage.h"
 #include "platform/qt/MetafilePlayer.h"
 
 namespace vcl {
@@ -44,12 +45,38 @@ void TQtCanvas::StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode 
   painter_->drawImage(QPoint(dest.Left, dest.Top), StretchDib(bitmap, dest.Width(), dest.Height(), mode));
 }
 
-void TQtCanvas::DrawIcon(int x, int y, const TDib& icon) {
+void TQtCanvas::DrawIcon(int x, int y, const TIconImage& icon) {
   if (icon.Empty()) return;
-  QImage image(icon.Width(), icon.Height(), QImage::Format_ARGB32);
-  for (int row = 0; row < icon.Height(); ++row)
-    icon.RowToARGB(row, reinterpret_cast<std::uint32_t*>(image.scanLine(row)));
-  painter_->drawImage(QPoint(x, y), image);
+  const TDib& colour = icon.Colour;
+  if (icon.Mask.Empty()) {
+    QImage image(colour.Width(), colour.Height(), colour.HasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int row = 0; row < colour.Height(); ++row)
+      colour.RowToARGB(row, reinterpret_cast<std::uint32_t*>(image.scanLine(row)));
+    painter_->drawImage(QPoint(x, y), image);
+    return;
+  }
+  // The system ANDs the mask into the surface and then XORs the colours in.
+  // Split by the mask bit: where it is 0 the colour is drawn as it is; where
+  // it is 1 the colour goes in by exclusive or (black there changes nothing).
+  QImage drawn(colour.Width(), colour.Height(), QImage::Format_ARGB32);
+  QImage xored(colour.Width(), colour.Height(), QImage::Format_RGB32);
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(colour.Width()));
+  for (int sy = 0; sy < colour.Height(); ++sy) {
+    colour.RowToARGB(sy, row.data());
+    const std::uint8_t* mask = icon.Mask.ScanLine(sy);
+    auto* drawnRow = reinterpret_cast<std::uint32_t*>(drawn.scanLine(sy));
+    auto* xoredRow = reinterpret_cast<std::uint32_t*>(xored.scanLine(sy));
+    for (int sx = 0; sx < colour.Width(); ++sx) {
+      const bool masked = (mask[sx >> 3] >> (7 - (sx & 7))) & 1;
+      drawnRow[sx] = masked ? 0u : row[static_cast<std::size_t>(sx)] | 0xFF000000u;
+      xoredRow[sx] = masked ? row[static_cast<std::size_t>(sx)] | 0xFF000000u : 0xFF000000u;
+    }
+  }
+  painter_->drawImage(QPoint(x, y), drawn);
+  painter_->save();
+  painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter_->drawImage(QPoint(x, y), xored);
+  painter_->restore();
 }
 
 void TQtCanvas::PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) {

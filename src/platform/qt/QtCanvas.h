@@ -17,7 +17,7 @@ class TQtCanvas : public TCanvas {
 
   void FillRect(const TRect& rect, TColor color) override;
   void StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode mode) override;
-  void DrawIcon(int x, int y, const TDib& icon) override;
+  void DrawIcon(int x, int y, const TIconImage& icon) override;
   void PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) override;
   std::uint32_t Pixel(int x, int y) const override;
 
