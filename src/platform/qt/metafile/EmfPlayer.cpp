@@ -371,7 +371,7 @@ void CreateDibPatternBrush(TPlaybackState& s, const TRecord& r) {
   brush.Color = 0x808080;  // what shows when the pattern cannot be read
   if (r.Has(infoAt, infoSize) && r.Has(bitsAt, bitsSize)) {
     auto image = DecodeDib(r.Data() + infoAt, infoSize, r.Data() + bitsAt, bitsSize,
-                           usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb);
+                           RecordDibRules(usage, DefaultPalette()));
     if (image && image->width() <= 256 && image->height() <= 256)
       brush.Pattern = std::make_shared<const QImage>(std::move(*image));
   }
@@ -488,7 +488,7 @@ std::optional<QImage> RecordBitmap(const TRecord& r, const TBitmapFields& f, TDi
                                    TDibRows rows = {}) {
   if (f.InfoSize == 0 || !r.Has(f.InfoAt, f.InfoSize) || !r.Has(f.BitsAt, f.BitsSize)) return std::nullopt;
   return DecodeDib(r.Data() + f.InfoAt, f.InfoSize, r.Data() + f.BitsAt, f.BitsSize,
-                   f.Usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb, alpha, rows);
+                   RecordDibRules(f.Usage, DefaultPalette()), alpha, rows);
 }
 
 // Source rectangles of StretchDIBits and SetDIBitsToDevice count from the

@@ -188,8 +188,7 @@ void DibCreatePatternBrush(TPlaybackState& s, const TRecord& r) {
   TBrush brush;
   brush.Style = gdi::BS_DIBPATTERNPT;
   brush.Color = 0x808080;
-  const TDibColors colors = r.U16(P + 2) == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
-  auto image = DecodePackedDib(r.Data() + P + 4, r.Size() - (P + 4), colors);
+  auto image = DecodePackedDib(r.Data() + P + 4, r.Size() - (P + 4), RecordDibRules(r.U16(P + 2), DefaultPalette()));
   if (image && image->width() <= 256 && image->height() <= 256)
     brush.Pattern = std::make_shared<const QImage>(std::move(*image));
   s.CreateObjectInFreeSlot(brush);
@@ -241,9 +240,10 @@ void SelectClipRegion(TPlaybackState& s, const TRecord&) { s.SetClip(std::nullop
 
 // ---- bitmaps ---------------------------------------------------------------
 
-std::optional<QImage> PackedBitmap(const TRecord& r, std::size_t at, TDibColors colors = TDibColors::Rgb) {
+// A packed bitmap at `at`; `usage` says what its colour table holds.
+std::optional<QImage> PackedBitmap(const TRecord& r, std::size_t at, std::uint32_t usage = gdi::DIB_RGB_COLORS) {
   if (!r.Has(at, 0) || at >= r.Size()) return std::nullopt;
-  return DecodePackedDib(r.Data() + at, r.Size() - at, colors);
+  return DecodePackedDib(r.Data() + at, r.Size() - at, RecordDibRules(usage, DefaultPalette()));
 }
 
 // A record without its bitmap has exactly (function >> 8) + 3 words.
@@ -293,8 +293,7 @@ QRectF FromBottomLeft(const TRecord& r, std::size_t dibAt, const QImage& image, 
 // Raster operation, colour usage, source height, width, y, x, destination
 // height, width, y, x, bitmap.
 void StretchDib(TPlaybackState& s, const TRecord& r) {
-  const TDibColors colors = r.U16(P + 4) == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
-  auto image = PackedBitmap(r, P + 22, colors);
+  auto image = PackedBitmap(r, P + 22, r.U16(P + 4));
   if (!image) return;
   const QRectF source(r.I16(P + 12), r.I16(P + 10), r.I16(P + 8), r.I16(P + 6));
   const QRectF dest(r.I16(P + 20), r.I16(P + 18), r.I16(P + 16), r.I16(P + 14));
@@ -303,8 +302,7 @@ void StretchDib(TPlaybackState& s, const TRecord& r) {
 
 // Colour usage, scan count, first scan, source y, x, height, width, destination y, x, bitmap.
 void SetDIBToDev(TPlaybackState& s, const TRecord& r) {
-  const TDibColors colors = r.U16(P) == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
-  auto image = PackedBitmap(r, P + 18, colors);
+  auto image = PackedBitmap(r, P + 18, r.U16(P));
   if (!image) return;
   const QRectF source(r.I16(P + 8), r.I16(P + 6), r.I16(P + 12), r.I16(P + 10));
   const QRectF dest(r.I16(P + 16), r.I16(P + 14), source.width(), source.height());
