@@ -26,7 +26,8 @@ class TCanvas {
   // An icon at its own size, through its mask (or by its alpha) as the
   // system's icon drawing does.
   virtual void DrawIcon(int x, int y, const TIconImage& icon) = 0;
-  // Plays a metafile so that its frame fills `rect`, both ends inclusive.
+  // Plays a metafile so that its frame fills `rect`, both ends inclusive, with
+  // the metafile's own palette (if it has one) selected for the drawing.
   virtual void PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) = 0;
 
   // 0xAARRGGBB of one pixel of an image canvas (tests); 0 elsewhere.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/Metafile.h"
+#include "platform/metafile/PaletteRecords.h"
 #include "platform/metafile/RecordView.h"
 #include "platform/qt/metafile/DibImage.h"
 #include "platform/qt/metafile/Drawing.h"
@@ -370,8 +371,9 @@ void CreateDibPatternBrush(TPlaybackState& s, const TRecord& r) {
   brush.Style = gdi::BS_DIBPATTERNPT;
   brush.Color = 0x808080;  // what shows when the pattern cannot be read
   if (r.Has(infoAt, infoSize) && r.Has(bitsAt, bitsSize)) {
+    // A colour table of palette indices takes the palette selected now.
     auto image = DecodeDib(r.Data() + infoAt, infoSize, r.Data() + bitsAt, bitsSize,
-                           RecordDibRules(usage, DefaultPalette()));
+                           RecordDibRules(usage, s.Palette()));
     if (image && image->width() <= 256 && image->height() <= 256)
       brush.Pattern = std::make_shared<const QImage>(std::move(*image));
   }
@@ -379,6 +381,30 @@ void CreateDibPatternBrush(TPlaybackState& s, const TRecord& r) {
 }
 
 void CreatePlaceholder(TPlaybackState& s, const TRecord& r) { s.CreateObject(r.U32(8), TPlaceholder{}); }
+
+// Index, then a logical palette: version, entry count, entries.
+void CreatePalette(TPlaybackState& s, const TRecord& r) {
+  auto palette = ReadLogPalette(r, 12);
+  s.CreateObject(r.U32(8), palette ? TObject(TPalette{std::move(palette)}) : TObject(TPlaceholder{}));
+}
+
+// RealizePalette records change nothing: selecting the palette already made
+// its entries the ones indices look up, which is all realising does on a
+// true-colour surface.
+void SelectPalette(TPlaybackState& s, const TRecord& r) {
+  const std::uint32_t index = r.U32(8);
+  s.SelectPalette(index & ~gdi::StockObjectFlag, (index & gdi::StockObjectFlag) != 0);
+}
+
+// Index, first entry, entry count, entries.
+void SetPaletteEntries(TPlaybackState& s, const TRecord& r) {
+  if (TLogPalette* palette = s.PaletteObject(r.U32(8))) vcl::SetPaletteEntries(*palette, r.U32(12), r, 20, r.U32(16));
+}
+
+// Index, entry count.
+void ResizePalette(TPlaybackState& s, const TRecord& r) {
+  if (TLogPalette* palette = s.PaletteObject(r.U32(8))) vcl::ResizePalette(*palette, r.U32(12));
+}
 
 // ---- state -----------------------------------------------------------------
 
@@ -484,11 +510,11 @@ struct TBitmapFields {
   std::uint32_t InfoAt, InfoSize, BitsAt, BitsSize, Usage;
 };
 
-std::optional<QImage> RecordBitmap(const TRecord& r, const TBitmapFields& f, TDibAlpha alpha = TDibAlpha::Ignore,
-                                   TDibRows rows = {}) {
+std::optional<QImage> RecordBitmap(const TPlaybackState& s, const TRecord& r, const TBitmapFields& f,
+                                   TDibAlpha alpha = TDibAlpha::Ignore, TDibRows rows = {}) {
   if (f.InfoSize == 0 || !r.Has(f.InfoAt, f.InfoSize) || !r.Has(f.BitsAt, f.BitsSize)) return std::nullopt;
   return DecodeDib(r.Data() + f.InfoAt, f.InfoSize, r.Data() + f.BitsAt, f.BitsSize,
-                   RecordDibRules(f.Usage, DefaultPalette()), alpha, rows);
+                   RecordDibRules(f.Usage, s.Palette()), alpha, rows);
 }
 
 // Source rectangles of StretchDIBits and SetDIBitsToDevice count from the
@@ -510,7 +536,7 @@ void Blt(TPlaybackState& s, const TRecord& r, bool stretch) {
     return;
   }
   const QRectF source(r.I32(44), r.I32(48), stretch ? r.I32(100) : dest.width(), stretch ? r.I32(104) : dest.height());
-  if (auto image = RecordBitmap(r, f)) DrawImage(s, *image, source, dest, rop);
+  if (auto image = RecordBitmap(s, r, f)) DrawImage(s, *image, source, dest, rop);
 }
 void BitBlt(TPlaybackState& s, const TRecord& r) { Blt(s, r, false); }
 void StretchBlt(TPlaybackState& s, const TRecord& r) { Blt(s, r, true); }
@@ -520,7 +546,7 @@ void StretchBlt(TPlaybackState& s, const TRecord& r) { Blt(s, r, true); }
 void SetDIBitsToDevice(TPlaybackState& s, const TRecord& r) {
   const TBitmapFields f{r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.U32(64)};
   const TDibRows rows{r.U32(68), r.U32(72)};
-  auto image = RecordBitmap(r, f, TDibAlpha::Ignore, rows);
+  auto image = RecordBitmap(s, r, f, TDibAlpha::Ignore, rows);
   if (!image) return;
   const QRectF source(r.I32(32), r.I32(36), r.I32(40), r.I32(44));
   const QRectF dest(r.I32(24), r.I32(28), source.width(), source.height());
@@ -537,7 +563,7 @@ void StretchDIBits(TPlaybackState& s, const TRecord& r) {
     PatternBlt(s, dest, rop);
     return;
   }
-  auto image = RecordBitmap(r, f);
+  auto image = RecordBitmap(s, r, f);
   if (!image) return;
   const QRectF source(r.I32(32), r.I32(36), r.I32(40), r.I32(44));
   DrawImage(s, *image, DibSource(r, f, *image, source), dest, rop);
@@ -549,7 +575,7 @@ void AlphaBlend(TPlaybackState& s, const TRecord& r) {
   const double constantAlpha = r.U8(42) / 255.0;
   const bool perPixel = (r.U8(43) & 1) != 0;  // AC_SRC_ALPHA
   const TBitmapFields f{r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80)};
-  auto image = RecordBitmap(r, f, perPixel ? TDibAlpha::Premultiplied : TDibAlpha::Ignore);
+  auto image = RecordBitmap(s, r, f, perPixel ? TDibAlpha::Premultiplied : TDibAlpha::Ignore);
   if (!image) return;
   const QRectF source(r.I32(44), r.I32(48), r.I32(100), r.I32(104));
   DrawImage(s, *image, source, dest, gdi::SRCCOPY, constantAlpha);
@@ -559,9 +585,9 @@ void AlphaBlend(TPlaybackState& s, const TRecord& r) {
 void TransparentBlt(TPlaybackState& s, const TRecord& r) {
   const QRectF dest(r.I32(24), r.I32(28), r.I32(32), r.I32(36));
   const TBitmapFields f{r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80)};
-  auto image = RecordBitmap(r, f);
+  auto image = RecordBitmap(s, r, f);
   if (!image) return;
-  const QRgb key = ColorRef(r.U32(40)).rgb();
+  const QRgb key = s.ColorRef(r.U32(40)).rgb();
   QImage keyed = image->convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < keyed.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
@@ -622,7 +648,10 @@ constexpr TEntry Table[] = {
     {emr::Arc, 40, &Arc},                                 // drawing
     {emr::Chord, 40, &Chord},                             // drawing
     {emr::Pie, 40, &Pie},                                 // drawing
-    {emr::CreatePalette, 12, &CreatePlaceholder},         // objects
+    {emr::SelectPalette, 12, &SelectPalette},             // objects
+    {emr::CreatePalette, 16, &CreatePalette},             // objects
+    {emr::SetPaletteEntries, 20, &SetPaletteEntries},     // objects
+    {emr::ResizePalette, 16, &ResizePalette},             // objects
     {emr::LineTo, 16, &LineTo},                           // drawing
     {emr::ArcTo, 40, &ArcTo},                             // drawing
     {emr::PolyDraw, 28, &PolyDraw32},                     // drawing
@@ -712,6 +741,8 @@ void PlayEnhancedRecords(QPainter& painter, const TEnhMetafile& metafile, const 
 
   // Slot 0 stands for the metafile itself; the header says how many there are.
   TPlaybackState state(painter, target, toTarget, perMm, std::max<std::size_t>(header.U16(56), 1));
+  // The metafile's own palette is selected for the drawing.
+  if (!metafile.Palette().empty()) state.Dc.Palette = std::make_shared<TLogPalette>(TLogPalette{metafile.Palette()});
   std::size_t pos = 0;
   while (total - pos >= 8) {
     const std::uint32_t type = TByteReader::Load<std::uint32_t>(bytes.data() + pos);
