@@ -96,6 +96,12 @@ std::vector<EnhancedCase> EnhancedCases() {
     CreatePalette(w, 1, {Rust, Teal}).Add(emr::SelectPalette, {1});
     add("plain colours are not looked up", w, Teal, 0x02000000u | Plum, Teal, Plum);
   }
+  {
+    // More entries than a palette holds: refused, so the default palette stays selected.
+    TEmfWriter w;
+    CreatePalette(w, 1, std::vector<std::uint32_t>(1025, Rust)).Add(emr::SelectPalette, {1});
+    add("a palette of 1025 entries is refused", w, Index(1), Index(0), Rgb(0x80, 0, 0), Rgb(0, 0, 0));
+  }
   return cases;
 }
 
