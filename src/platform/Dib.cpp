@@ -87,14 +87,14 @@ std::uint32_t TDib::Masked(std::uint32_t pixel) const {
          (std::uint32_t{Channel(pixel, GreenMask)} << 8) | Channel(pixel, BlueMask);
 }
 
-void TDib::ConvertRow(const std::uint8_t* bits, std::uint32_t* out) const {
+void TDib::ConvertRow(const std::uint8_t* bits, std::uint32_t* out, int first, int count) const {
   if (bpp_ == 24) {
-    const std::uint8_t* p = bits;
-    for (int x = 0; x < width_; ++x, p += 3)
-      out[x] = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    const std::uint8_t* p = bits + 3 * static_cast<std::size_t>(first);
+    for (int i = 0; i < count; ++i, p += 3)
+      out[i] = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
     return;
   }
-  for (int x = 0; x < width_; ++x) out[x] = PixelAt(bits, x);
+  for (int i = 0; i < count; ++i) out[i] = PixelAt(bits, first + i);
 }
 
 }  // namespace vcl

@@ -41,10 +41,11 @@ class TDib {
   // The colour of one pixel as 0xAARRGGBB (alpha 0xFF unless HasAlpha).
   std::uint32_t PixelARGB(int x, int y) const;
   // Converts a whole row to 0xAARRGGBB values, Width() of them, for drawing.
-  void RowToARGB(int row, std::uint32_t* out) const { ConvertRow(ScanLine(row), out); }
-  // Converts Width() pixels stored in this bitmap's format (depth, colour
-  // table, masks) that lie elsewhere, as a row of bits in a metafile record.
-  void ConvertRow(const std::uint8_t* bits, std::uint32_t* out) const;
+  void RowToARGB(int row, std::uint32_t* out) const { ConvertRow(ScanLine(row), out, 0, width_); }
+  // Converts `count` pixels from pixel `first` on of a row stored in this
+  // bitmap's format (depth, colour table, masks), which may lie elsewhere, as a
+  // row of bits in a metafile record does.
+  void ConvertRow(const std::uint8_t* bits, std::uint32_t* out, int first, int count) const;
 
   static std::size_t RowBytesFor(int width, int bitsPerPixel);
   // The 2 GiB limit on one bitmap's pixel memory.

@@ -1,7 +1,6 @@
 #include "platform/qt/metafile/DibImage.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "platform/DibRle.h"
 #include "platform/Exceptions.h"
@@ -10,34 +9,11 @@ namespace vcl::mf {
 
 namespace {
 
-// Run-length data, decoded into index rows and looked up in the colour table;
-// pixels no code writes take the table's first colour, as in a bitmap file.
-std::optional<QImage> DecodeRleDib(const TDibInfo& info, int width, int height, const std::uint8_t* bits,
-                                   std::size_t bitsSize) {
-  std::optional<TDib> dib;
-  try {
-    dib.emplace(MakeDib(info, width, height));
-  } catch (const Exception&) {
-    return std::nullopt;
-  }
-  DecodeRle(bits, bitsSize, *dib);
-  QImage image(width, height, QImage::Format_RGB32);
-  if (image.isNull()) return std::nullopt;
-  for (int y = 0; y < height; ++y) dib->RowToARGB(y, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
-  return image;
-}
-
-}  // namespace
-
-TDibRules RecordDibRules(std::uint32_t usage, const TLogPalette& palette) {
-  return TDibRules{TDibHeaderSizes::CoreOrInfo, TDibCompressions::RunLength,
-                   usage == gdi::DIB_PAL_COLORS ? TDibColours::PaletteIndices : TDibColours::Rgb, &palette};
-}
-
-std::optional<QImage> DecodeDib(const std::uint8_t* infoData, std::size_t infoSize,
-                                const std::uint8_t* bits, std::size_t bitsSize, const TDibRules& rules,
-                                TDibAlpha alpha, TDibRows rows) {
-  TMemoryDibSource source(infoData, infoSize);
+// The header and colour table, checked, with the picture's size; none when
+// the bitmap cannot be shown or is larger than MaxDibPixels.
+std::optional<TDibInfo> ReadInfo(const std::uint8_t* data, std::size_t size, const TDibRules& rules, QSize* picture,
+                                 std::size_t* infoBytes = nullptr) {
+  TMemoryDibSource source(data, size);
   TDibInfo info;
   if (ReadDibInfo(source, rules, info) != TDibFault::None) return std::nullopt;
   const TDibHeader& h = info.Header;
@@ -47,35 +23,61 @@ std::optional<QImage> DecodeDib(const std::uint8_t* infoData, std::size_t infoSi
   if (!CheckedMul(static_cast<std::uint64_t>(h.Width), static_cast<std::uint64_t>(height), &pixels) ||
       pixels > MaxDibPixels)
     return std::nullopt;
-  const int width = h.Width;
-  if (h.Compression == gdi::BI_RLE8 || h.Compression == gdi::BI_RLE4)
-    return DecodeRleDib(info, width, static_cast<int>(height), bits, bitsSize);
+  *picture = QSize(h.Width, static_cast<int>(height));
+  if (infoBytes) *infoBytes = source.Position();
+  return info;
+}
 
+// Run-length data, decoded into index rows and looked up in the colour table;
+// pixels no code writes take the table's first colour, as in a bitmap file.
+std::optional<QImage> ConvertRunLength(const TDibInfo& info, QSize picture, const std::uint8_t* bits,
+                                       std::size_t bitsSize, const QRect& part) {
+  std::optional<TDib> dib;
+  try {
+    dib.emplace(MakeDib(info, picture.width(), picture.height()));
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+  DecodeRle(bits, bitsSize, *dib);
+  QImage image(part.size(), QImage::Format_RGB32);
+  if (image.isNull()) return std::nullopt;
+  for (int y = 0; y < part.height(); ++y)
+    dib->ConvertRow(dib->ScanLine(part.top() + y), reinterpret_cast<std::uint32_t*>(image.scanLine(y)), part.left(),
+                    part.width());
+  return image;
+}
+
+// Uncompressed rows; the bits may hold only some of them (`rows`), and the
+// rest of the picture stays black (transparent where alpha counts).
+std::optional<QImage> ConvertRows(const TDibInfo& info, QSize picture, const std::uint8_t* bits, std::size_t bitsSize,
+                                  const QRect& part, TDibAlpha alpha, TDibRows rows) {
+  const TDibHeader& h = info.Header;
+  const std::int64_t height = picture.height();
   const std::uint64_t rowBytes = DibRowBytes(h);
   const std::int64_t first = rows.First < 0 ? 0 : rows.First;
   const std::int64_t count = rows.Count < 0 ? height : rows.Count;
   if (first > height || count > height - first) return std::nullopt;
   std::uint64_t needed = 0;
-  if (!CheckedMul(rowBytes, static_cast<std::uint64_t>(count), &needed) || needed > bitsSize)
-    return std::nullopt;
+  if (!CheckedMul(rowBytes, static_cast<std::uint64_t>(count), &needed) || needed > bitsSize) return std::nullopt;
 
   // A bitmap of no rows carries the format (depth, colour table, masks) the
   // record's rows are converted in.
-  TDib format = MakeDib(info, width, 0);
+  TDib format = MakeDib(info, picture.width(), 0);
   format.HasAlpha = alpha == TDibAlpha::Premultiplied && (h.BitCount == 32 || h.HasMasks());
   const bool withAlpha = format.HasAlpha && format.AlphaMask != 0;
-  QImage image(width, static_cast<int>(height), withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  QImage image(part.size(), withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   if (image.isNull()) return std::nullopt;
   image.fill(withAlpha ? Qt::transparent : Qt::black);
 
-  for (std::int64_t r = 0; r < count; ++r) {
-    const std::int64_t scan = first + r;  // counted from the stored first row
-    const int y = static_cast<int>(h.TopDown() ? scan : height - 1 - scan);
+  for (int y = 0; y < part.height(); ++y) {
+    const std::int64_t top = part.top() + y;
+    const std::int64_t stored = (h.TopDown() ? top : height - 1 - top) - first;  // counted from the bits' first row
+    if (stored < 0 || stored >= count) continue;
     auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-    format.ConvertRow(bits + r * rowBytes, dst);
+    format.ConvertRow(bits + stored * rowBytes, dst, part.left(), part.width());
     if (!withAlpha) continue;
     // Premultiplied data never holds a channel above its alpha.
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < part.width(); ++x) {
       const int a = qAlpha(dst[x]);
       dst[x] = qRgba(std::min(qRed(dst[x]), a), std::min(qGreen(dst[x]), a), std::min(qBlue(dst[x]), a), a);
     }
@@ -83,18 +85,59 @@ std::optional<QImage> DecodeDib(const std::uint8_t* infoData, std::size_t infoSi
   return image;
 }
 
-bool DibBottomUp(const std::uint8_t* infoData, std::size_t infoSize) {
-  TMemoryDibSource source(infoData, infoSize);
-  TDibHeader h;
-  return ReadDibHeader(source, TDibHeaderSizes::CoreOrInfo, h) == TDibFault::None && h.Height > 0;
+std::optional<QImage> Convert(const TDibInfo& info, QSize picture, const std::uint8_t* bits, std::size_t bitsSize,
+                              const QRect& part, TDibAlpha alpha, TDibRows rows) {
+  if (info.Header.Compression == gdi::BI_RLE8 || info.Header.Compression == gdi::BI_RLE4)
+    return ConvertRunLength(info, picture, bits, bitsSize, part);
+  return ConvertRows(info, picture, bits, bitsSize, part, alpha, rows);
 }
 
-std::optional<QImage> DecodePackedDib(const std::uint8_t* data, std::size_t size, const TDibRules& rules) {
-  TMemoryDibSource source(data, size);
-  TDibInfo info;
-  if (ReadDibInfo(source, rules, info) != TDibFault::None) return std::nullopt;
-  const std::size_t bitsAt = source.Position();
-  return DecodeDib(data, bitsAt, data + bitsAt, size - bitsAt, rules);
+}  // namespace
+
+TDibRules RecordDibRules(std::uint32_t usage, const TLogPalette& palette) {
+  return TDibRules{TDibHeaderSizes::CoreOrInfo, TDibCompressions::RunLength,
+                   usage == gdi::DIB_PAL_COLORS ? TDibColours::PaletteIndices : TDibColours::Rgb, &palette};
+}
+
+std::optional<TDibPart> DecodeDib(const std::uint8_t* infoData, std::size_t infoSize, const std::uint8_t* bits,
+                                  std::size_t bitsSize, const TDibRules& rules, const QRectF& source,
+                                  TSourceOrigin origin, TDibAlpha alpha, TDibRows rows) {
+  QSize picture;
+  const std::optional<TDibInfo> info = ReadInfo(infoData, infoSize, rules, &picture);
+  if (!info) return std::nullopt;
+  QRectF shown = source;
+  if (origin == TSourceOrigin::BottomLeftOfBottomUp && !info->Header.TopDown())
+    shown.moveTop(picture.height() - shown.top() - shown.height());
+  // The pixels the source rectangle touches, as drawing the image picks them.
+  const QRect whole(QPoint(0, 0), picture);
+  const QRect part = (shown.normalized() & QRectF(whole)).toAlignedRect() & whole;
+  if (part.isEmpty()) return std::nullopt;
+  std::optional<QImage> image = Convert(*info, picture, bits, bitsSize, part, alpha, rows);
+  if (!image) return std::nullopt;
+  return TDibPart{std::move(*image), shown.translated(-part.left(), -part.top())};
+}
+
+std::optional<TDibPart> DecodePackedDib(const std::uint8_t* data, std::size_t size, const TDibRules& rules,
+                                        const QRectF& source, TSourceOrigin origin) {
+  QSize picture;
+  std::size_t bitsAt = 0;
+  if (!ReadInfo(data, size, rules, &picture, &bitsAt)) return std::nullopt;
+  return DecodeDib(data, bitsAt, data + bitsAt, size - bitsAt, rules, source, origin);
+}
+
+std::optional<QImage> DecodePatternDib(const std::uint8_t* infoData, std::size_t infoSize, const std::uint8_t* bits,
+                                       std::size_t bitsSize, const TDibRules& rules) {
+  QSize picture;
+  const std::optional<TDibInfo> info = ReadInfo(infoData, infoSize, rules, &picture);
+  if (!info || picture.width() > MaxPatternSide || picture.height() > MaxPatternSide) return std::nullopt;
+  return Convert(*info, picture, bits, bitsSize, QRect(QPoint(0, 0), picture), TDibAlpha::Ignore, {});
+}
+
+std::optional<QImage> DecodePackedPatternDib(const std::uint8_t* data, std::size_t size, const TDibRules& rules) {
+  QSize picture;
+  std::size_t bitsAt = 0;
+  if (!ReadInfo(data, size, rules, &picture, &bitsAt)) return std::nullopt;
+  return DecodePatternDib(data, bitsAt, data + bitsAt, size - bitsAt, rules);
 }
 
 }  // namespace vcl::mf

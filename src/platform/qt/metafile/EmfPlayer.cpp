@@ -372,10 +372,9 @@ void CreateDibPatternBrush(TPlaybackState& s, const TRecord& r) {
   brush.Color = 0x808080;  // what shows when the pattern cannot be read
   if (r.Has(infoAt, infoSize) && r.Has(bitsAt, bitsSize)) {
     // A colour table of palette indices takes the palette selected now.
-    auto image = DecodeDib(r.Data() + infoAt, infoSize, r.Data() + bitsAt, bitsSize,
-                           RecordDibRules(usage, s.Palette()));
-    if (image && image->width() <= 256 && image->height() <= 256)
-      brush.Pattern = std::make_shared<const QImage>(std::move(*image));
+    auto image = DecodePatternDib(r.Data() + infoAt, infoSize, r.Data() + bitsAt, bitsSize,
+                                  RecordDibRules(usage, s.Palette()));
+    if (image) brush.Pattern = std::make_shared<const QImage>(std::move(*image));
   }
   s.CreateObject(r.U32(8), brush);
 }
@@ -510,19 +509,15 @@ struct TBitmapFields {
   std::uint32_t InfoAt, InfoSize, BitsAt, BitsSize, Usage;
 };
 
-std::optional<QImage> RecordBitmap(const TPlaybackState& s, const TRecord& r, const TBitmapFields& f,
-                                   TDibAlpha alpha = TDibAlpha::Ignore, TDibRows rows = {}) {
+// The part of the record's bitmap under `source`. Source rectangles of
+// StretchDIBits and SetDIBitsToDevice count from the bottom-left corner of a
+// bottom-up bitmap.
+std::optional<TDibPart> RecordBitmap(const TPlaybackState& s, const TRecord& r, const TBitmapFields& f,
+                                     const QRectF& source, TSourceOrigin origin = TSourceOrigin::TopLeft,
+                                     TDibAlpha alpha = TDibAlpha::Ignore, TDibRows rows = {}) {
   if (f.InfoSize == 0 || !r.Has(f.InfoAt, f.InfoSize) || !r.Has(f.BitsAt, f.BitsSize)) return std::nullopt;
   return DecodeDib(r.Data() + f.InfoAt, f.InfoSize, r.Data() + f.BitsAt, f.BitsSize,
-                   RecordDibRules(f.Usage, s.Palette()), alpha, rows);
-}
-
-// Source rectangles of StretchDIBits and SetDIBitsToDevice count from the
-// bottom-left corner of a bottom-up bitmap.
-QRectF DibSource(const TRecord& r, const TBitmapFields& f, const QImage& image, QRectF source) {
-  if (DibBottomUp(r.Data() + f.InfoAt, f.InfoSize))
-    source.moveTop(image.height() - source.top() - source.height());
-  return source;
+                   RecordDibRules(f.Usage, s.Palette()), source, origin, alpha, rows);
 }
 
 // Bounds, destination x, y, cx, cy, raster operation, source x, y, source
@@ -536,7 +531,7 @@ void Blt(TPlaybackState& s, const TRecord& r, bool stretch) {
     return;
   }
   const QRectF source(r.I32(44), r.I32(48), stretch ? r.I32(100) : dest.width(), stretch ? r.I32(104) : dest.height());
-  if (auto image = RecordBitmap(s, r, f)) DrawImage(s, *image, source, dest, rop);
+  if (auto part = RecordBitmap(s, r, f, source)) DrawImage(s, part->Image, part->Source, dest, rop);
 }
 void BitBlt(TPlaybackState& s, const TRecord& r) { Blt(s, r, false); }
 void StretchBlt(TPlaybackState& s, const TRecord& r) { Blt(s, r, true); }
@@ -546,11 +541,10 @@ void StretchBlt(TPlaybackState& s, const TRecord& r) { Blt(s, r, true); }
 void SetDIBitsToDevice(TPlaybackState& s, const TRecord& r) {
   const TBitmapFields f{r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.U32(64)};
   const TDibRows rows{r.U32(68), r.U32(72)};
-  auto image = RecordBitmap(s, r, f, TDibAlpha::Ignore, rows);
-  if (!image) return;
   const QRectF source(r.I32(32), r.I32(36), r.I32(40), r.I32(44));
   const QRectF dest(r.I32(24), r.I32(28), source.width(), source.height());
-  DrawImage(s, *image, DibSource(r, f, *image, source), dest, gdi::SRCCOPY);
+  if (auto part = RecordBitmap(s, r, f, source, TSourceOrigin::BottomLeftOfBottomUp, TDibAlpha::Ignore, rows))
+    DrawImage(s, part->Image, part->Source, dest, gdi::SRCCOPY);
 }
 
 // Bounds, destination x, y, source x, y, cx, cy, bitmap offsets and sizes,
@@ -563,10 +557,9 @@ void StretchDIBits(TPlaybackState& s, const TRecord& r) {
     PatternBlt(s, dest, rop);
     return;
   }
-  auto image = RecordBitmap(s, r, f);
-  if (!image) return;
   const QRectF source(r.I32(32), r.I32(36), r.I32(40), r.I32(44));
-  DrawImage(s, *image, DibSource(r, f, *image, source), dest, rop);
+  if (auto part = RecordBitmap(s, r, f, source, TSourceOrigin::BottomLeftOfBottomUp))
+    DrawImage(s, part->Image, part->Source, dest, rop);
 }
 
 // As StretchBlt, with the blend function where the raster operation is.
@@ -575,27 +568,27 @@ void AlphaBlend(TPlaybackState& s, const TRecord& r) {
   const double constantAlpha = r.U8(42) / 255.0;
   const bool perPixel = (r.U8(43) & 1) != 0;  // AC_SRC_ALPHA
   const TBitmapFields f{r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80)};
-  auto image = RecordBitmap(s, r, f, perPixel ? TDibAlpha::Premultiplied : TDibAlpha::Ignore);
-  if (!image) return;
   const QRectF source(r.I32(44), r.I32(48), r.I32(100), r.I32(104));
-  DrawImage(s, *image, source, dest, gdi::SRCCOPY, constantAlpha);
+  const TDibAlpha alpha = perPixel ? TDibAlpha::Premultiplied : TDibAlpha::Ignore;
+  if (auto part = RecordBitmap(s, r, f, source, TSourceOrigin::TopLeft, alpha))
+    DrawImage(s, part->Image, part->Source, dest, gdi::SRCCOPY, constantAlpha);
 }
 
 // As StretchBlt, with the colour that stays transparent where the raster operation is.
 void TransparentBlt(TPlaybackState& s, const TRecord& r) {
   const QRectF dest(r.I32(24), r.I32(28), r.I32(32), r.I32(36));
   const TBitmapFields f{r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80)};
-  auto image = RecordBitmap(s, r, f);
-  if (!image) return;
+  const QRectF source(r.I32(44), r.I32(48), r.I32(100), r.I32(104));
+  auto part = RecordBitmap(s, r, f, source);
+  if (!part) return;
   const QRgb key = s.ColorRef(r.U32(40)).rgb();
-  QImage keyed = image->convertToFormat(QImage::Format_ARGB32);
+  QImage keyed = part->Image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < keyed.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
     for (int x = 0; x < keyed.width(); ++x)
       if ((row[x] | 0xFF000000u) == (key | 0xFF000000u)) row[x] = 0;
   }
-  const QRectF source(r.I32(44), r.I32(48), r.I32(100), r.I32(104));
-  DrawImage(s, keyed, source, dest, gdi::SRCCOPY);
+  DrawImage(s, keyed, part->Source, dest, gdi::SRCCOPY);
 }
 
 // ---- the table -------------------------------------------------------------

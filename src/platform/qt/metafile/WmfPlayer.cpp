@@ -190,9 +190,8 @@ void DibCreatePatternBrush(TPlaybackState& s, const TRecord& r) {
   brush.Style = gdi::BS_DIBPATTERNPT;
   brush.Color = 0x808080;
   // A colour table of palette indices takes the palette selected now.
-  auto image = DecodePackedDib(r.Data() + P + 4, r.Size() - (P + 4), RecordDibRules(r.U16(P + 2), s.Palette()));
-  if (image && image->width() <= 256 && image->height() <= 256)
-    brush.Pattern = std::make_shared<const QImage>(std::move(*image));
+  auto image = DecodePackedPatternDib(r.Data() + P + 4, r.Size() - (P + 4), RecordDibRules(r.U16(P + 2), s.Palette()));
+  if (image) brush.Pattern = std::make_shared<const QImage>(std::move(*image));
   s.CreateObjectInFreeSlot(brush);
 }
 
@@ -264,11 +263,14 @@ void SelectClipRegion(TPlaybackState& s, const TRecord&) { s.SetClip(std::nullop
 
 // ---- bitmaps ---------------------------------------------------------------
 
-// A packed bitmap at `at`; `usage` says what its colour table holds.
-std::optional<QImage> PackedBitmap(const TPlaybackState& s, const TRecord& r, std::size_t at,
-                                   std::uint32_t usage = gdi::DIB_RGB_COLORS) {
+// The part under `source` of the packed bitmap at `at`; `usage` says what its
+// colour table holds. Source rectangles of StretchDIB and SetDIBToDev count
+// from the bottom-left corner of a bottom-up bitmap.
+std::optional<TDibPart> PackedBitmap(const TPlaybackState& s, const TRecord& r, std::size_t at, const QRectF& source,
+                                     TSourceOrigin origin = TSourceOrigin::TopLeft,
+                                     std::uint32_t usage = gdi::DIB_RGB_COLORS) {
   if (!r.Has(at, 0) || at >= r.Size()) return std::nullopt;
-  return DecodePackedDib(r.Data() + at, r.Size() - at, RecordDibRules(usage, s.Palette()));
+  return DecodePackedDib(r.Data() + at, r.Size() - at, RecordDibRules(usage, s.Palette()), source, origin);
 }
 
 // A record without its bitmap has exactly (function >> 8) + 3 words.
@@ -291,8 +293,8 @@ void DibBitBlt(TPlaybackState& s, const TRecord& r) {
     PatternBlt(s, dest, rop);
     return;
   }
-  if (auto image = PackedBitmap(s, r, at + 12))
-    DrawImage(s, *image, QRectF(r.I16(at + 2), r.I16(at), dest.width(), dest.height()), dest, rop);
+  if (auto part = PackedBitmap(s, r, at + 12, QRectF(r.I16(at + 2), r.I16(at), dest.width(), dest.height())))
+    DrawImage(s, part->Image, part->Source, dest, rop);
 }
 
 // Raster operation, [reserved], source height, width, y, x, destination
@@ -306,32 +308,25 @@ void DibStretchBlt(TPlaybackState& s, const TRecord& r) {
     PatternBlt(s, dest, rop);
     return;
   }
-  if (auto image = PackedBitmap(s, r, at + 16))
-    DrawImage(s, *image, QRectF(r.I16(at + 6), r.I16(at + 4), r.I16(at + 2), r.I16(at)), dest, rop);
-}
-
-QRectF FromBottomLeft(const TRecord& r, std::size_t dibAt, const QImage& image, QRectF source) {
-  if (DibBottomUp(r.Data() + dibAt, r.Size() - dibAt)) source.moveTop(image.height() - source.top() - source.height());
-  return source;
+  if (auto part = PackedBitmap(s, r, at + 16, QRectF(r.I16(at + 6), r.I16(at + 4), r.I16(at + 2), r.I16(at))))
+    DrawImage(s, part->Image, part->Source, dest, rop);
 }
 
 // Raster operation, colour usage, source height, width, y, x, destination
 // height, width, y, x, bitmap.
 void StretchDib(TPlaybackState& s, const TRecord& r) {
-  auto image = PackedBitmap(s, r, P + 22, r.U16(P + 4));
-  if (!image) return;
   const QRectF source(r.I16(P + 12), r.I16(P + 10), r.I16(P + 8), r.I16(P + 6));
   const QRectF dest(r.I16(P + 20), r.I16(P + 18), r.I16(P + 16), r.I16(P + 14));
-  DrawImage(s, *image, FromBottomLeft(r, P + 22, *image, source), dest, r.U32(P));
+  if (auto part = PackedBitmap(s, r, P + 22, source, TSourceOrigin::BottomLeftOfBottomUp, r.U16(P + 4)))
+    DrawImage(s, part->Image, part->Source, dest, r.U32(P));
 }
 
 // Colour usage, scan count, first scan, source y, x, height, width, destination y, x, bitmap.
 void SetDIBToDev(TPlaybackState& s, const TRecord& r) {
-  auto image = PackedBitmap(s, r, P + 18, r.U16(P));
-  if (!image) return;
   const QRectF source(r.I16(P + 8), r.I16(P + 6), r.I16(P + 12), r.I16(P + 10));
   const QRectF dest(r.I16(P + 16), r.I16(P + 14), source.width(), source.height());
-  DrawImage(s, *image, FromBottomLeft(r, P + 18, *image, source), dest, gdi::SRCCOPY);
+  if (auto part = PackedBitmap(s, r, P + 18, source, TSourceOrigin::BottomLeftOfBottomUp, r.U16(P)))
+    DrawImage(s, part->Image, part->Source, dest, gdi::SRCCOPY);
 }
 
 // ---- the table -------------------------------------------------------------
