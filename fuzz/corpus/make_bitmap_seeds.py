@@ -32,7 +32,8 @@ def bmp(width, height, bpp, pixels, header=40, compression=0, palette=(), masks=
                            size_image, 2835, 2835, clr_used, 0)
         if header > 40:
             info += struct.pack("<III", *(list(masks) + [0, 0, 0])[:3])
-        info = info.ljust(header, b"\0")
+        # Headers under 40 bytes hold only their first fields.
+        info = info[:header] if header < 40 else info.ljust(header, b"\0")
         if header == 40:
             info += b"".join(struct.pack("<I", m) for m in masks)
         table = b"".join(struct.pack("<I", c) for c in palette)
@@ -62,9 +63,14 @@ SEEDS = {
                     compression=2, palette=GREYS[:16], size_image=12),
     "gap_before_pixels.bmp": bmp(1, 1, 24, b"\xEE" * 6 + rows(24, [[0xC0FFEE]]), off_bits=14 + 40 + 6),
     "short_pixels.bmp": bmp(3, 3, 24, rows(24, [[1, 2, 3]]) + b"\x05\x06"),
+    "os2_16.bmp": bmp(3, 2, 4, rows(4, [[1, 14, 7], [15, 0, 8]]), header=16, palette=GREYS[:16]),
+    "header_24.bmp": bmp(2, 2, 24, rows(24, [[1, 2], [3, 4]]), header=24),
+    "mono_lines.bmp": bmp(80, 96, 1, rows(1, [[0 if x == 41 or y == 51 else 1 for x in range(80)] for y in range(96)]),
+                          palette=[0x000000, 0xFFFFFF]),
     # Broken files.
     "not_bm.bmp": bmp(1, 1, 24, rows(24, [[1]]), magic=b"MB"),
     "planes2.bmp": bmp(1, 1, 24, rows(24, [[1]]), planes=2),
+    "header_15.bmp": bmp(1, 1, 24, rows(24, [[1]]), header=15),
     "cut_table.bmp": bmp(2, 1, 8, rows(8, [[1, 2]]), palette=GREYS)[:14 + 40 + 100],
     "cut_masks.bmp": bmp(1, 1, 16, b"", compression=3, masks=[0xF800, 0x7E0, 0x1F])[:14 + 40 + 5],
     "cut_header.bmp": bmp(1, 1, 24, rows(24, [[1]]))[:30],

@@ -21,6 +21,8 @@ def packed_row(values, bpp):
             row[x // 2] |= (v & 15) << (0 if x % 2 else 4)
         elif bpp == 8:
             row[x] = v & 255
+        elif bpp == 16:
+            row[2 * x:2 * x + 2] = struct.pack("<H", v & 0xFFFF)
         elif bpp == 24:
             row[3 * x:3 * x + 3] = struct.pack("<I", v)[:3]
         elif bpp == 32:
@@ -28,12 +30,14 @@ def packed_row(values, bpp):
     return bytes(row)
 
 
-def bitmap_image(width, height, bpp, pixel, masked=lambda x, y: False, height_field=None):
-    """40-byte info header, colour table, colour bits and mask, bottom row first."""
+def bitmap_image(width, height, bpp, pixel, masked=lambda x, y: False, height_field=None, masks=()):
+    """40-byte info header, bit-field masks (when given), colour table, colour
+    bits and mask, bottom row first."""
     colours = 1 << bpp if bpp <= 8 else 0
     out = struct.pack("<IiiHHIIiiII", 40, width,
                       2 * height if height_field is None else height_field,
-                      1, bpp, 0, 0, 0, 0, 0, 0)
+                      1, bpp, 3 if masks else 0, 0, 0, 0, 0, 0)
+    out += b"".join(struct.pack("<I", m) for m in masks)
     for i in range(colours):
         out += bytes([(i * 37) & 255, (i * 91) & 255, (i * 53) & 255, 0])
     for y in reversed(range(height)):
@@ -91,6 +95,11 @@ def seeds():
     yield "offset_size_wrap.ico", icon_file([(16, 16, 0, sizes[0][1], 0x20, 0xFFFFFFF0)])
     yield "zero_height.ico", icon_file([(16, 16, 0, bitmap_image(16, 16, 8, lambda x, y: 0, height_field=0))])
     yield "bpp_16.ico", icon_file([(16, 16, 0, bitmap_image(16, 16, 16, lambda x, y: 0))])
+    yield "bpp_16_565.ico", icon_file([(8, 8, 0, bitmap_image(8, 8, 16, lambda x, y: x << 11 | y << 5 | x + y,
+                                                              checker, masks=(0xF800, 0x07E0, 0x001F)))])
+    # Colours under set mask bits: black leaves the pane, white and the rest invert it.
+    yield "xor_mask.ico", icon_file([(8, 8, 0, bitmap_image(8, 8, 24, lambda x, y: [0, 0xFFFFFF, 0x0F00F0][x % 3],
+                                                            lambda x, y: y < 4))])
     huge_png = b"\x89PNG\r\n\x1a\n" + struct.pack(">I", 13) + b"IHDR" + struct.pack(">IIBBBBB", 100000, 100000, 8, 6, 0, 0, 0)
     yield "png_huge_size.ico", icon_file([(0, 0, 0, huge_png + b"\0" * 16)])
     yield "png_truncated.ico", icon_file([(12, 12, 0, png_image(12, 12)[:60])])

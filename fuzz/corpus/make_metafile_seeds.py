@@ -42,10 +42,12 @@ class Emf:
         self.records.append(data)
         return self
 
-    def bytes(self, eof=True):
+    def bytes(self, eof=True, palette=()):
         body = b"".join(self.records)
         if eof:
-            body += struct.pack("<IIIII", 14, 20, 0, 16, 20)
+            # The end record, with the metafile's own palette (0x00BBGGRR entries).
+            size = 20 + 4 * len(palette)
+            body += struct.pack("<IIII", 14, size, len(palette), 16) + i32(*palette) + struct.pack("<I", size)
         size = 108 + len(body)
         l, t, r, b = self.frame
         header = struct.pack("<II4i4iIIIIHHIIIiiiiIIIii", 1, 108, 0, 0, r // 25, b // 25, l, t, r, b,
@@ -256,6 +258,48 @@ def rle_bitmaps_emf():
     return emf.bytes()
 
 
+def log_palette(entries):
+    """A logical palette: version, count, entries stored red, green, blue, flags."""
+    return struct.pack("<HH", 0x300, len(entries)) + i32(*entries)
+
+
+def indexed_dib():
+    """A 2 x 1 one-bit DIB whose colour table holds palette indices 1 and 2."""
+    return struct.pack("<IiiHHIIiiII", 40, 2, 1, 1, 1, 0, 0, 0, 0, 0, 0) + struct.pack("<HH", 1, 2) + i32(0x40)
+
+
+def palettes_emf():
+    """Palettes made, selected, realised, changed and resized by records; brush
+    and pen colours as palette indices; a bitmap of palette indices; the
+    metafile's own palette in its end record."""
+    dib = indexed_dib()
+    return (Emf()
+            .add(49, i32(1) + log_palette([0x1050C0, 0x809010, 0xA02070]))
+            .add(48, i32(1)).add(52)
+            .add(39, i32(2, 0, 0x01000001, 0)).add(37, i32(2))
+            .add(38, i32(3, 0, 3, 0, 0x01000002)).add(37, i32(3))
+            .add(43, i32(10, 10, 100, 100))
+            .add(50, i32(1, 1, 2, 0x60D0E0, 0x000000))
+            .add(51, i32(1, 5))
+            .add(43, i32(110, 10, 200, 100))
+            .add(81, i32(0, 0, 0, 0, 10, 120, 0, 0, 2, 1, 80, 44, 124, 4, 1, 0x00CC0020, 120, 60) + dib)
+            .add(48, i32(0x8000000F))
+            .add(43, i32(10, 200, 100, 290))
+            .bytes(palette=[0x0000FF, 0x00FF00]))
+
+
+def palettes_wmf():
+    w = Wmf()
+    w.raw(0x00F7, log_palette([0x1050C0, 0x809010, 0xA02070])).add(0x0234, 0).add(0x0035)
+    w.add(0x02FC, 0, 0x0001, 0x0100, 0).add(0x012D, 1)                   # brush of palette index 1
+    w.add(0x02FA, 0, 3, 0, 0x0002, 0x0100).add(0x012D, 2)                # pen of palette index 2
+    w.add(0x041B, 200, 200, 10, 10)
+    w.raw(0x0037, struct.pack("<HH", 1, 1) + i32(0x60D0E0)).add(0x0139, 6)
+    w.add(0x041B, 390, 390, 210, 210)
+    w.raw(0x0F43, struct.pack("<IH8h", 0x00CC0020, 1, 1, 2, 0, 0, 100, 200, 250, 10) + indexed_dib())
+    return placeable(w.bytes())
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
@@ -269,10 +313,12 @@ def main():
     write(emf_dir, "regions.emf", regions_emf())
     write(emf_dir, "poly_text.emf", poly_text_emf())
     write(emf_dir, "rle_bitmaps.emf", rle_bitmaps_emf())
+    write(emf_dir, "palettes.emf", palettes_emf())
     write(emf_dir, "rectangle.emf", Emf().add(39, i32(1, 0, 0xFF, 0)).add(37, i32(1)).add(43, i32(1, 1, 90, 90)).bytes())
     for name, data in emf_defects():
         write(emf_dir, name + ".emf", data)
     write(wmf_dir, "rich.wmf", rich_wmf())
+    write(wmf_dir, "palettes.wmf", palettes_wmf())
     for name, data in wmf_defects():
         write(wmf_dir, name + ".wmf", data)
     # Each kind under the other's extension: the content decides.

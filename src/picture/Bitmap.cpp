@@ -9,7 +9,12 @@ const TGraphicClassInfo TBitmap::Class = {"TBitmap", nullptr, &CreateGraphic<TBi
 void TBitmap::LoadFromStream(TStream& stream) { dib_ = ReadBitmapFile(stream); }
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
-  if (!dib_.Empty()) canvas.StretchDraw(rect, dib_);
+  if (dib_.Empty()) return;
+  // Colour on colour: dropped rows and columns are left out. A monochrome
+  // bitmap is drawn in the surface's own mode, black on white, which ANDs them
+  // into the ones kept, so that black lines survive a shrink.
+  const TStretchMode mode = dib_.BitsPerPixel() == 1 ? TStretchMode::BlackOnWhite : TStretchMode::ColorOnColor;
+  canvas.StretchDraw(rect, dib_, mode);
 }
 
 }  // namespace vcl

@@ -33,7 +33,7 @@ void TIcon::LoadFromStream(TStream& stream) {
   loaded_ = true;
   type_ = header->Type;
   state_ = TImageState::NotMade;
-  image_ = TDib();
+  image_ = TIconImage();
   width_ = height_ = 0;
   // The size is known now when the directory allows a choice; whether the
   // chosen image can be made is found out at the first draw.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "picture/Graphic.h"
-#include "platform/Dib.h"
+#include "platform/IconImage.h"
 
 namespace vcl {
 
@@ -43,7 +43,7 @@ class TIcon : public TGraphic {
   std::uint16_t type_ = 0;
   int width_ = 0, height_ = 0;
   TImageState state_ = TImageState::NotMade;
-  TDib image_;
+  TIconImage image_;
 };
 
 }  // namespace vcl

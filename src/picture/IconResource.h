@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "picture/IconDirectory.h"
-#include "platform/Dib.h"
+#include "platform/IconImage.h"
 
 namespace vcl {
 
 // The icon of `entry`, at the entry's width and height, from the icon file's
 // bytes. Data that cannot be made into an icon raises EOutOfResources
 // "Out of system resources".
-TDib MakeIconImage(const std::uint8_t* file, std::size_t fileSize, const TIconDirEntry& entry);
+TIconImage MakeIconImage(const std::uint8_t* file, std::size_t fileSize, const TIconDirEntry& entry);
 
 }  // namespace vcl

@@ -83,9 +83,7 @@ TBitmap& TJPEGImage::Bitmap() {
   return *bitmap_;
 }
 
-void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) {
-  canvas.StretchDraw(rect, Bitmap().Dib());
-}
+void TJPEGImage::Draw(TCanvas& canvas, const TRect& rect) { Bitmap().Draw(canvas, rect); }
 
 int TJPEGImage::Width() const { return bitmap_ ? bitmap_->Dib().Width() : width_; }
 int TJPEGImage::Height() const { return bitmap_ ? bitmap_->Dib().Height() : height_; }

@@ -10,6 +10,7 @@ namespace vcl {
 
 class TDib;
 class TEnhMetafile;
+struct TIconImage;
 
 class TCanvas {
  public:
@@ -20,11 +21,13 @@ class TCanvas {
 
   virtual void FillRect(const TRect& rect, TColor color) = 0;
   // The whole bitmap scaled into `dest` by dropping or repeating rows and
-  // columns (no blending); pixels are opaque.
-  virtual void StretchDraw(const TRect& dest, const TDib& bitmap) = 0;
-  // A 32-bit bitmap with alpha at its own size, blended over what is there.
-  virtual void DrawIcon(int x, int y, const TDib& icon) = 0;
-  // Plays a metafile so that its frame fills `rect`, both ends inclusive.
+  // columns (no blending), the dropped ones treated as `mode` says; pixels are opaque.
+  virtual void StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode mode) = 0;
+  // An icon at its own size, through its mask (or by its alpha) as the
+  // system's icon drawing does.
+  virtual void DrawIcon(int x, int y, const TIconImage& icon) = 0;
+  // Plays a metafile so that its frame fills `rect`, both ends inclusive, with
+  // the metafile's own palette (if it has one) selected for the drawing.
   virtual void PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) = 0;
 
   // 0xAARRGGBB of one pixel of an image canvas (tests); 0 elsewhere.

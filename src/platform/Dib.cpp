@@ -50,11 +50,12 @@ TDib::TDib(int width, int height, int bitsPerPixel) {
   bpp_ = bitsPerPixel;
   rowBytes_ = rowBytes;
   if (bpp_ == 16) { RedMask = 0x7C00; GreenMask = 0x03E0; BlueMask = 0x001F; }
-  if (bpp_ == 32) { RedMask = 0xFF0000; GreenMask = 0xFF00; BlueMask = 0xFF; }
+  if (bpp_ == 32) { RedMask = 0xFF0000; GreenMask = 0xFF00; BlueMask = 0xFF; AlphaMask = 0xFF000000u; }
 }
 
-std::uint32_t TDib::PixelARGB(int x, int y) const {
-  const std::uint8_t* row = ScanLine(y);
+std::uint32_t TDib::PixelARGB(int x, int y) const { return PixelAt(ScanLine(y), x); }
+
+std::uint32_t TDib::PixelAt(const std::uint8_t* row, int x) const {
   auto indexed = [&](unsigned index) -> std::uint32_t {
     return index < Palette.size() ? Argb(Palette[index]) : 0xFF000000u;
   };
@@ -62,36 +63,38 @@ std::uint32_t TDib::PixelARGB(int x, int y) const {
     case 1: return indexed((row[x >> 3] >> (7 - (x & 7))) & 1);
     case 4: return indexed((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
     case 8: return indexed(row[x]);
-    case 16: {
-      std::uint32_t p = row[2 * x] | (row[2 * x + 1] << 8);
-      return 0xFF000000u | (std::uint32_t{Channel(p, RedMask)} << 16) |
-             (std::uint32_t{Channel(p, GreenMask)} << 8) | Channel(p, BlueMask);
-    }
+    case 16: return Masked(row[2 * x] | (row[2 * x + 1] << 8));
     case 24: {
       const std::uint8_t* p = row + 3 * x;
       return 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
     }
     case 32: {
       const std::uint8_t* b = row + 4 * x;
-      std::uint32_t p = b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t{b[3]} << 24);
-      std::uint32_t alpha = HasAlpha ? (p >> 24) : 0xFFu;
-      if (RedMask == 0xFF0000 && GreenMask == 0xFF00 && BlueMask == 0xFF)
-        return (alpha << 24) | (p & 0xFFFFFF);
-      return (alpha << 24) | (std::uint32_t{Channel(p, RedMask)} << 16) |
-             (std::uint32_t{Channel(p, GreenMask)} << 8) | Channel(p, BlueMask);
+      const std::uint32_t p = b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t{b[3]} << 24);
+      // Blue, green, red and alpha bytes: the common layout needs no scaling.
+      const bool bytes = RedMask == 0xFF0000 && GreenMask == 0xFF00 && BlueMask == 0xFF &&
+                         (!HasAlpha || AlphaMask == 0xFF000000u);
+      if (bytes) return HasAlpha ? p : p | 0xFF000000u;
+      return Masked(p);
     }
     default: return 0xFF000000u;
   }
 }
 
-void TDib::RowToARGB(int row, std::uint32_t* out) const {
+std::uint32_t TDib::Masked(std::uint32_t pixel) const {
+  const std::uint32_t alpha = HasAlpha && AlphaMask ? Channel(pixel, AlphaMask) : 0xFFu;
+  return (alpha << 24) | (std::uint32_t{Channel(pixel, RedMask)} << 16) |
+         (std::uint32_t{Channel(pixel, GreenMask)} << 8) | Channel(pixel, BlueMask);
+}
+
+void TDib::ConvertRow(const std::uint8_t* bits, std::uint32_t* out, int first, int count) const {
   if (bpp_ == 24) {
-    const std::uint8_t* p = ScanLine(row);
-    for (int x = 0; x < width_; ++x, p += 3)
-      out[x] = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    const std::uint8_t* p = bits + 3 * static_cast<std::size_t>(first);
+    for (int i = 0; i < count; ++i, p += 3)
+      out[i] = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
     return;
   }
-  for (int x = 0; x < width_; ++x) out[x] = PixelARGB(x, row);
+  for (int i = 0; i < count; ++i) out[i] = PixelAt(bits, first + i);
 }
 
 }  // namespace vcl

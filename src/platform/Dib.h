@@ -31,21 +31,31 @@ class TDib {
 
   // Colour table for 1, 4 and 8 bits; an index past its end shows black.
   std::vector<TRGBQuad> Palette;
-  // Channel masks for 16 and 32 bits (defaults: 5-5-5 and 8-8-8).
-  std::uint32_t RedMask = 0, GreenMask = 0, BlueMask = 0;
-  // 32-bit pixels whose fourth byte is alpha (icons); otherwise it is ignored.
+  // Channel masks for 16 and 32 bits (defaults: 5-5-5 and 8-8-8, alpha in the
+  // fourth byte of 32-bit pixels).
+  std::uint32_t RedMask = 0, GreenMask = 0, BlueMask = 0, AlphaMask = 0;
+  // Pixels whose alpha mask gives their alpha (icons, blended bitmaps);
+  // otherwise the alpha bits are ignored.
   bool HasAlpha = false;
 
   // The colour of one pixel as 0xAARRGGBB (alpha 0xFF unless HasAlpha).
   std::uint32_t PixelARGB(int x, int y) const;
-  // Converts a whole row to 0xAARRGGBB values, width() of them, for drawing.
-  void RowToARGB(int row, std::uint32_t* out) const;
+  // Converts a whole row to 0xAARRGGBB values, Width() of them, for drawing.
+  void RowToARGB(int row, std::uint32_t* out) const { ConvertRow(ScanLine(row), out, 0, width_); }
+  // Converts `count` pixels from pixel `first` on of a row stored in this
+  // bitmap's format (depth, colour table, masks), which may lie elsewhere, as a
+  // row of bits in a metafile record does.
+  void ConvertRow(const std::uint8_t* bits, std::uint32_t* out, int first, int count) const;
 
   static std::size_t RowBytesFor(int width, int bitsPerPixel);
   // The 2 GiB limit on one bitmap's pixel memory.
   static constexpr std::uint64_t MaxPixelBytes = std::uint64_t{1} << 31;
 
  private:
+  std::uint32_t PixelAt(const std::uint8_t* row, int x) const;
+  // A 16- or 32-bit pixel through the channel masks.
+  std::uint32_t Masked(std::uint32_t pixel) const;
+
   int width_ = 0, height_ = 0, bpp_ = 0;
   std::size_t rowBytes_ = 0;
   // Zeroed memory from calloc: the system gives zero pages as they are first

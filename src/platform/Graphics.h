@@ -21,4 +21,10 @@ struct TRGBQuad {
   std::uint8_t Blue = 0, Green = 0, Red = 0, Reserved = 0;
 };
 
+// What a stretch that shrinks a bitmap does with the rows and columns it drops.
+enum class TStretchMode {
+  BlackOnWhite,  // combined with AND into the ones kept: every surface's own mode
+  ColorOnColor,  // left out
+};
+
 }  // namespace vcl

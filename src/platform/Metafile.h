@@ -48,6 +48,10 @@ class TEnhMetafile {
   int Width() const;
   int Height() const;
 
+  // The metafile's own palette (an enhanced metafile keeps it in its end
+  // record); empty when it has none.
+  const std::vector<TRGBQuad>& Palette() const { return palette_; }
+
   // Windows metafiles: the logical rectangle that fills the frame until the
   // records set a window of their own (the placeable bounding box, or the
   // frame at 96 dots per inch); the object table's size from the header.
@@ -61,6 +65,7 @@ class TEnhMetafile {
   std::vector<std::uint8_t> bytes_;
   std::size_t recordBytes_ = 0;
   TRect frame_;
+  std::vector<TRGBQuad> palette_;
   TRect defaultWindow_;
   int objectCount_ = 0;
 };

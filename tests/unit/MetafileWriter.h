@@ -57,7 +57,8 @@ enum : std::uint32_t {
   SetTextColor = 24, SetBkColor = 25, MoveToEx = 27, ExcludeClipRect = 29, IntersectClipRect = 30,
   SaveDC = 33, RestoreDC = 34, SetWorldTransform = 35, ModifyWorldTransform = 36,
   SelectObject = 37, CreatePen = 38, CreateBrushIndirect = 39, DeleteObject = 40, Ellipse = 42,
-  Rectangle = 43, RoundRect = 44, Arc = 45, Pie = 47, LineTo = 54, BeginPath = 59, EndPath = 60,
+  Rectangle = 43, RoundRect = 44, Arc = 45, Pie = 47, SelectPalette = 48, CreatePalette = 49,
+  SetPaletteEntries = 50, ResizePalette = 51, RealizePalette = 52, LineTo = 54, BeginPath = 59, EndPath = 60,
   CloseFigure = 61, FillPath = 62, StrokeAndFillPath = 63, StrokePath = 64, SelectClipPath = 67,
   GdiComment = 70, FrameRgn = 72, InvertRgn = 73, ExtSelectClipRgn = 75, BitBlt = 76, StretchDIBits = 81,
   ExtCreateFontIndirectW = 82, ExtTextOutW = 84, Polygon16 = 86, Polyline16 = 87,
@@ -188,12 +189,21 @@ class TEmfWriter {
                                         FloatBits(dx), FloatBits(dy)});
   }
 
+  // The metafile's own palette, kept in the end record: 0x00BBGGRR values.
+  TEmfWriter& EndPalette(std::vector<std::uint32_t> entries) {
+    endPalette_ = std::move(entries);
+    return *this;
+  }
+
   // Appends the end record unless told not to, and fills in size and count.
   std::vector<std::uint8_t> Finish(bool withEof = true) {
     std::vector<std::uint8_t> out = bytes_;
     if (withEof) {
-      Put(out, emr::Eof, 4); Put(out, 20, 4);
-      Put(out, 0, 4); Put(out, 16, 4); Put(out, 20, 4);  // palette entries, offset, size again
+      const std::size_t size = 20 + 4 * endPalette_.size();
+      Put(out, emr::Eof, 4); Put(out, size, 4);
+      Put(out, endPalette_.size(), 4); Put(out, 16, 4);  // palette entries and their offset
+      for (std::uint32_t bgr : endPalette_) Put(out, bgr, 4);  // red, green, blue, flags 0
+      Put(out, size, 4);                                  // the size again
     }
     Set32(out, 48, static_cast<std::uint32_t>(out.size()));
     Set32(out, 52, records_ + (withEof ? 1 : 0));
@@ -203,10 +213,23 @@ class TEmfWriter {
  private:
   std::vector<std::uint8_t> bytes_;
   std::uint32_t records_ = 0;
+  std::vector<std::uint32_t> endPalette_;
 };
+
+// A logical palette's bytes: version 0x300, entry count, the entries (given
+// as 0x00BBGGRR, stored red, green, blue, flags 0).
+inline std::vector<std::uint8_t> LogPalette(const std::vector<std::uint32_t>& entries) {
+  std::vector<std::uint8_t> out;
+  Put(out, 0x300, 2);
+  Put(out, entries.size(), 2);
+  for (std::uint32_t bgr : entries) Put(out, bgr, 4);
+  return out;
+}
 
 namespace meta {
 enum : std::uint16_t {
+  RealizePalette = 0x0035, SetPalEntries = 0x0037, CreatePalette = 0x00F7, ResizePalette = 0x0139,
+  SelectPalette = 0x0234,
   SetBkMode = 0x0102, SetPolyFillMode = 0x0106, RestoreDC = 0x0127, SelectObject = 0x012D,
   DeleteObject = 0x01F0, SaveDC = 0x001E, SetBkColor = 0x0201, SetTextColor = 0x0209,
   SetWindowOrg = 0x020B, SetWindowExt = 0x020C, LineTo = 0x0213, MoveTo = 0x0214,

@@ -93,6 +93,12 @@ TBmpFile Large4() {
   f.HeaderSize = 124;
   return f;
 }
+// The 16-byte header of OS/2 2.x writers, with its 4-byte colour-table entries.
+TBmpFile Short4() {
+  TBmpFile f = Core4();
+  f.HeaderSize = 16;
+  return f;
+}
 TBmpFile Rle8() {
   TBmpFile f = Indexed8();
   f.Compression = 1;
@@ -135,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"InfoHeaderCut", Cut(Plain24().Bytes(), 14 + 20), Outcome::ReadError},
         ErrorCase{"CoreHeaderCut", Cut(Core4().Bytes(), 14 + 8), Outcome::ReadError},
         ErrorCase{"LargeHeaderCut", Cut(Large4().Bytes(), 14 + 100), Outcome::ReadError},
+        ErrorCase{"ShortHeaderCut", Cut(Short4().Bytes(), 14 + 15), Outcome::ReadError},
         ErrorCase{"MasksCut", Cut(BitFields16().Bytes(), 14 + 40 + 6), Outcome::ReadError},
         ErrorCase{"ColourTableCut", Cut(Indexed8().Bytes(), 14 + 40 + 4 * 3 + 2), Outcome::ReadError},
         ErrorCase{"CoreColourTableCut", Cut(Core4().Bytes(), 14 + 12 + 3 * 15 + 1), Outcome::ReadError},
@@ -152,8 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"CorePlanes2", With(Core4(), [](auto& f) { f.Planes = 2; }).Bytes(), Outcome::NotValid},
         ErrorCase{"HeaderSize0", HeaderSizePatched(0), Outcome::NotValid},
         ErrorCase{"HeaderSize11", HeaderSizePatched(11), Outcome::NotValid},
+        // 13 to 15 bytes end inside the planes or the depth field.
         ErrorCase{"HeaderSize13", HeaderSizePatched(13), Outcome::NotValid},
-        ErrorCase{"HeaderSize39", HeaderSizePatched(39), Outcome::NotValid},
+        ErrorCase{"HeaderSize15", HeaderSizePatched(15), Outcome::NotValid},
         ErrorCase{"CompressionJpeg", With(Plain24(), [](auto& f) { f.Compression = 4; }).Bytes(), Outcome::NotValid},
         ErrorCase{"CompressionPng", With(Plain24(), [](auto& f) { f.Compression = 5; }).Bytes(), Outcome::NotValid},
         ErrorCase{"CompressionAlphaBitFields",
@@ -196,7 +204,7 @@ TEST(BitmapFileHeaderTest, OneToThirteenBytesAreAReadError) {
 // Every cut of each valid file: before the pixels a read error, from the pixels
 // on a picture of the full size (with the missing pixels zero).
 TEST(BitmapTruncationTest, EveryCutOfAValidFileEndsCleanly) {
-  for (const TBmpFile& file : {Plain24(), Indexed8(), Core4(), BitFields16(), Large4(), Rle8()}) {
+  for (const TBmpFile& file : {Plain24(), Indexed8(), Core4(), BitFields16(), Large4(), Short4(), Rle8()}) {
     const Bytes valid = file.Bytes();
     const std::size_t pixelsAt = valid.size() - file.Pixels.size();
     for (std::size_t size = 0; size <= valid.size(); ++size) {
@@ -217,7 +225,7 @@ TEST(BitmapTruncationTest, EveryCutOfAValidFileEndsCleanly) {
 // Deterministic bit flips: whatever the flip, a picture or one of the reader's errors.
 TEST(BitmapBitFlipTest, FlippedFilesEndCleanly) {
   std::mt19937 random(20240611);
-  for (const TBmpFile& file : {Plain24(), Indexed8(), Core4(), BitFields16(), Large4(), Rle8()}) {
+  for (const TBmpFile& file : {Plain24(), Indexed8(), Core4(), BitFields16(), Large4(), Short4(), Rle8()}) {
     const Bytes valid = file.Bytes();
     std::uniform_int_distribution<std::size_t> bit(0, valid.size() * 8 - 1);
     for (int i = 0; i < 500; ++i) {

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.Name; });
 
 // The same 24-bit picture behind every header size; sizes the reader does not
-// know by name (64) are read as far as it needs and the rest stepped over.
+// know by name (64) are read as far as it needs and the rest stepped over, and
+// those of 16 to 39 bytes as far as they go, the fields they lack zero.
 class BitmapHeaderSizeTest : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(BitmapHeaderSizeTest, ReadsTheSamePicture) {
@@ -105,7 +106,8 @@ TEST_P(BitmapHeaderSizeTest, ReadsTheSamePicture) {
   ExpectPixels(*LoadBitmap(bytes), {{0xFF123456, 0xFFABCDEF, 0xFF000001}, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BitmapHeaderSizeTest, ::testing::Values(12u, 40u, 52u, 56u, 64u, 108u, 124u));
+INSTANTIATE_TEST_SUITE_P(Sizes, BitmapHeaderSizeTest,
+                         ::testing::Values(12u, 16u, 18u, 24u, 39u, 40u, 52u, 56u, 64u, 108u, 124u));
 
 TEST(BitmapCoreHeaderTest, ColourTableHasThreeByteEntriesAndTwoToTheDepthOfThem) {
   TBmpFile file;
@@ -118,6 +120,28 @@ TEST(BitmapCoreHeaderTest, ColourTableHasThreeByteEntriesAndTwoToTheDepthOfThem)
   auto bytes = file.Bytes();
   ASSERT_EQ(bytes.size(), 14u + 12 + 16 * 3 + 2 * 4);
   ExpectPixels(*LoadBitmap(bytes), {{0xFF2200DD, 0xFF0000FF, 0xFFFF0000}, {0xFF1100EE, 0xFF1100EE, 0xFF0000FF}});
+}
+
+// OS/2 2.x writers made bitmaps with a 16-byte header: width to depth, the rest
+// of the fields zero. Their colour tables hold 2 to the depth entries of 4 bytes.
+TEST(BitmapShortHeaderTest, SixteenBytesReadAsFarAsTheyGoWithFourByteColours) {
+  for (std::uint16_t bitCount : {1, 4, 8}) {
+    TBmpFile file;
+    file.HeaderSize = 16;
+    file.Width = 3;
+    file.Height = 2;
+    file.BitCount = bitCount;
+    file.Palette = Palette256();
+    file.Palette.resize(std::size_t{1} << bitCount);
+    const std::uint32_t high = (1u << bitCount) - 1;
+    file.Pixels = PackRows(bitCount, BottomUp({{0, high, 1}, {1, 0, high}}));
+    auto bytes = file.Bytes();
+    ASSERT_EQ(bytes.size(), 14u + 16 + 4 * (std::size_t{1} << bitCount) + 2 * 4);
+    const std::uint32_t c0 = 0xFF000000u | file.Palette[0], c1 = 0xFF000000u | file.Palette[1],
+                        ch = 0xFF000000u | file.Palette[high];
+    SCOPED_TRACE(bitCount);
+    ExpectPixels(*LoadBitmap(bytes), {{c0, ch, c1}, {c1, c0, ch}});
+  }
 }
 
 struct MaskCase {

@@ -24,15 +24,21 @@ TEST(CreateIconImage, ScalesColourAndMaskTogether) {
   TDib colour = TwoByTwo(0x40, 0x80);  // top: black, white; bottom: white, black
   colour.Palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   const TDib mask = TwoByTwo(0x00, 0x40);  // bottom right transparent
-  const TDib icon = vcl::CreateIconImage(colour, mask, 4, 6);
+  const vcl::TIconImage icon = vcl::CreateIconImage(colour, mask, 4, 6);
   ASSERT_EQ(icon.Width(), 4);
   ASSERT_EQ(icon.Height(), 6);
-  EXPECT_EQ(icon.BitsPerPixel(), 32);
-  EXPECT_TRUE(icon.HasAlpha);
-  const std::uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu, clear = 0;
-  const std::uint32_t expected[2][2] = {{black, white}, {white, clear}};
+  EXPECT_EQ(icon.Colour.BitsPerPixel(), 32);
+  EXPECT_FALSE(icon.Colour.HasAlpha);
+  ASSERT_EQ(icon.Mask.Width(), 4);
+  ASSERT_EQ(icon.Mask.Height(), 6);
+  const std::uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu;
+  const std::uint32_t expected[2][2] = {{black, white}, {white, black}};
   for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(icon.PixelARGB(x, y), expected[y / 3][x / 2]) << x << "," << y;
+    for (int x = 0; x < 4; ++x) {
+      EXPECT_EQ(icon.Colour.PixelARGB(x, y), expected[y / 3][x / 2]) << x << "," << y;
+      const bool masked = (icon.Mask.ScanLine(y)[0] >> (7 - x)) & 1;
+      EXPECT_EQ(masked, y >= 3 && x >= 2) << x << "," << y;
+    }
 }
 
 TEST(CreateIconImage, AlphaOfTheColourBitmapReplacesTheMask) {
@@ -43,9 +49,11 @@ TEST(CreateIconImage, AlphaOfTheColourBitmapReplacesTheMask) {
   p[4] = 0x40; p[5] = 0x50; p[6] = 0x60; p[7] = 0x7F;  // partly covering, mask clear
   TDib mask(2, 1, 1);
   mask.ScanLine(0)[0] = 0x80;
-  const TDib icon = vcl::CreateIconImage(colour, mask, 2, 1);
-  EXPECT_EQ(icon.PixelARGB(0, 0), 0xFF302010u);
-  EXPECT_EQ(icon.PixelARGB(1, 0), 0x7F605040u);
+  const vcl::TIconImage icon = vcl::CreateIconImage(colour, mask, 2, 1);
+  EXPECT_TRUE(icon.Colour.HasAlpha);
+  EXPECT_TRUE(icon.Mask.Empty());
+  EXPECT_EQ(icon.Colour.PixelARGB(0, 0), 0xFF302010u);
+  EXPECT_EQ(icon.Colour.PixelARGB(1, 0), 0x7F605040u);
 }
 
 TEST(CreateIconImage, RefusesWhatCannotBeAnIcon) {
@@ -54,7 +62,7 @@ TEST(CreateIconImage, RefusesWhatCannotBeAnIcon) {
   EXPECT_THROW(vcl::CreateIconImage(colour, TDib(), 0, 32), vcl::EOutOfResources);
   EXPECT_THROW(vcl::CreateIconImage(colour, TDib(3, 2, 1), 32, 32), vcl::EOutOfResources);
   EXPECT_THROW(vcl::CreateIconImage(colour, TDib(2, 2, 8), 32, 32), vcl::EOutOfResources);
-  EXPECT_EQ(vcl::CreateIconImage(colour, TDib(), 3, 3).PixelARGB(2, 2), 0xFF000000u);
+  EXPECT_EQ(vcl::CreateIconImage(colour, TDib(), 3, 3).Colour.PixelARGB(2, 2), 0xFF000000u);
 }
 
 std::vector<std::uint8_t> Png(const QImage& image) {
@@ -71,7 +79,7 @@ TEST(DecodePngIcon, KeepsColourAndAlpha) {
   image.setPixel(1, 0, 0x00000000u);
   image.setPixel(2, 0, 0x80FF0000u);
   const auto png = Png(image);
-  const TDib icon = vcl::DecodePngIcon(png.data(), png.size(), 3, 1);
+  const TDib icon = vcl::DecodePngIcon(png.data(), png.size(), 3, 1).Colour;
   EXPECT_TRUE(icon.HasAlpha);
   EXPECT_EQ(icon.PixelARGB(0, 0), 0xFF123456u);
   EXPECT_EQ(icon.PixelARGB(1, 0) >> 24, 0u);
@@ -84,7 +92,7 @@ TEST(DecodePngIcon, RefusesPicturesOverTheSizeLimit) {
   QImage atLimit(vcl::MaxPngIconSide, 1, QImage::Format_ARGB32);
   atLimit.fill(0xFF00FF00u);
   const auto fits = Png(atLimit);
-  EXPECT_EQ(vcl::DecodePngIcon(fits.data(), fits.size(), 1, 1).PixelARGB(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(vcl::DecodePngIcon(fits.data(), fits.size(), 1, 1).Colour.PixelARGB(0, 0), 0xFF00FF00u);
 
   QImage over(1, vcl::MaxPngIconSide + 1, QImage::Format_ARGB32);
   over.fill(0xFF00FF00u);
@@ -116,7 +124,7 @@ TEST(HasPngSignature, ChecksAllEightBytes) {
 }
 
 TEST(StandardApplicationIcon, IsAWindowOnATransparentGround) {
-  const TDib icon = vcl::StandardApplicationIcon();
+  const TDib icon = vcl::StandardApplicationIcon().Colour;
   ASSERT_EQ(icon.Width(), vcl::SystemIconWidth);
   ASSERT_EQ(icon.Height(), vcl::SystemIconHeight);
   EXPECT_TRUE(icon.HasAlpha);

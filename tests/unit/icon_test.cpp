@@ -49,6 +49,9 @@ std::unique_ptr<vcl::TCanvas> Drawn(const Bytes& file) {
 }
 
 std::uint32_t Opaque(std::uint32_t rgb) { return 0xFF000000u | rgb; }
+// What a pixel whose mask bit is set shows: its colour combined with the pane
+// under it by exclusive or.
+std::uint32_t OverPane(std::uint32_t rgb) { return Opaque((kBackgroundPixel ^ rgb) & 0xFFFFFF); }
 
 TEST(Icon, KindAndDefaults) {
   EXPECT_STREQ(vcl::TIcon::Class.ClassName, "TIcon");
@@ -111,7 +114,7 @@ TEST(Icon, TypeZeroDrawsTheStandardApplicationIcon) {
   auto canvas = Pane();
   icon->Draw(*canvas, kPane);
 
-  const vcl::TDib expected = vcl::StandardApplicationIcon();
+  const vcl::TDib expected = vcl::StandardApplicationIcon().Colour;
   int opaque = 0, transparent = 0;
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
@@ -136,6 +139,12 @@ struct DepthCase {
   int PaletteSize;  // 0: direct colour
 };
 
+// A 5-5-5 word as the colour it shows: each channel scaled from 0..31 to 0..255.
+std::uint32_t Rgb555(std::uint32_t word) {
+  auto scale = [](std::uint32_t v) { return (v * 255 + 15) / 31; };
+  return scale((word >> 10) & 31) << 16 | scale((word >> 5) & 31) << 8 | scale(word & 31);
+}
+
 class IconDepth : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(IconDepth, DrawsColoursAndMaskAtItsOwnSize) {
@@ -151,6 +160,7 @@ TEST_P(IconDepth, DrawsColoursAndMaskAtItsOwnSize) {
   // Direct colours carry no alpha, so a 32-bit image here goes by its mask.
   auto colour = [&](int x, int y) -> std::uint32_t {
     if (c.PaletteSize) return static_cast<std::uint32_t>((x + 3 * y) % c.PaletteSize);
+    if (c.BitsPerPixel == 16) return static_cast<std::uint32_t>((x * 2) << 10 | (y * 3) << 5 | (x + y));
     return static_cast<std::uint32_t>((x * 19) << 16 | (y * 28) << 8 | (x * y + 5));
   };
   image.Pixel = colour;
@@ -164,15 +174,14 @@ TEST_P(IconDepth, DrawsColoursAndMaskAtItsOwnSize) {
 
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      std::uint32_t expected = kBackgroundPixel;
-      if ((x + y) % 5 != 0) {
-        if (c.PaletteSize) {
-          const vcl::TRGBQuad& q = image.Palette[colour(x, y)];
-          expected = Opaque((std::uint32_t{q.Red} << 16) | (std::uint32_t{q.Green} << 8) | q.Blue);
-        } else {
-          expected = Opaque(colour(x, y));
-        }
+      std::uint32_t rgb = colour(x, y);
+      if (c.PaletteSize) {
+        const vcl::TRGBQuad& q = image.Palette[rgb];
+        rgb = (std::uint32_t{q.Red} << 16) | (std::uint32_t{q.Green} << 8) | q.Blue;
+      } else if (c.BitsPerPixel == 16) {
+        rgb = Rgb555(rgb);
       }
+      const std::uint32_t expected = (x + y) % 5 == 0 ? OverPane(rgb) : Opaque(rgb);
       ASSERT_EQ(canvas->Pixel(x, y), expected) << x << "," << y;
     }
   // Not scaled to the pane: the rest of it shows the background.
@@ -183,7 +192,7 @@ TEST_P(IconDepth, DrawsColoursAndMaskAtItsOwnSize) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, IconDepth,
                          ::testing::Values(DepthCase{1, 2}, DepthCase{4, 16}, DepthCase{8, 256},
-                                           DepthCase{24, 0}, DepthCase{32, 0}),
+                                           DepthCase{16, 0}, DepthCase{24, 0}, DepthCase{32, 0}),
                          [](const auto& info) { return std::to_string(info.param.BitsPerPixel) + "bpp"; });
 
 TEST(Icon, ColoursUsedShortensTheColourTable) {
@@ -222,6 +231,80 @@ TEST(Icon, AlphaOfA32BitImageDecidesOverItsMask) {
   EXPECT_NEAR(static_cast<int>(blended & 0xFF), (0xC8 + 0xFF) / 2, 2);
 }
 
+// The mask as the system's icon drawing uses it, over a pane of a colour none
+// of the cases share: a clear bit draws the colour; a set bit combines the
+// colour with the pane by exclusive or.
+TEST(Icon, MaskBitsCombineWithThePaneAsTheSystemDrawsIcons) {
+  struct Case {
+    const char* Name;
+    bool Masked;
+    std::uint32_t Rgb;
+    std::uint32_t Expected;
+  };
+  const Case cases[] = {
+      {"clear bit draws the colour", false, 0xFF0000, Opaque(0xFF0000)},
+      {"set bit over black leaves the pane", true, 0x000000, kBackgroundPixel},
+      {"set bit over white inverts the pane", true, 0xFFFFFF, Opaque(~kBackgroundPixel & 0xFFFFFF)},
+      {"set bit over another colour inverts those bits", true, 0x0F00F0,
+       Opaque((kBackgroundPixel ^ 0x0F00F0) & 0xFFFFFF)},
+  };
+  BitmapImage image;
+  image.Width = static_cast<int>(std::size(cases));
+  image.Height = 1;
+  image.Pixel = [&](int x, int) { return cases[x].Rgb; };
+  image.Masked = [&](int x, int) { return cases[x].Masked; };
+  auto canvas = Drawn(IconFile({Entry{static_cast<std::uint8_t>(image.Width), 1, 0, BitmapData(image)}}));
+  for (int x = 0; x < image.Width; ++x) EXPECT_EQ(canvas->Pixel(x, 0), cases[x].Expected) << cases[x].Name;
+
+  // A monochrome icon: black under a set bit is transparent, white inverts.
+  BitmapImage mono;
+  mono.Width = 4;
+  mono.Height = 1;
+  mono.BitsPerPixel = 1;
+  mono.Palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  mono.Pixel = [](int x, int) { return static_cast<std::uint32_t>(x & 1); };
+  mono.Masked = [](int x, int) { return x >= 2; };
+  canvas = Drawn(IconFile({Entry{4, 1, 2, BitmapData(mono)}}));
+  EXPECT_EQ(canvas->Pixel(0, 0), Opaque(0x000000));
+  EXPECT_EQ(canvas->Pixel(1, 0), Opaque(0xFFFFFF));
+  EXPECT_EQ(canvas->Pixel(2, 0), kBackgroundPixel);
+  EXPECT_EQ(canvas->Pixel(3, 0), Opaque(~kBackgroundPixel & 0xFFFFFF));
+}
+
+// 16-bit images: 5-5-5 without compression, other channel layouts through bit
+// fields; a colours-used field at 16 bits gives a table the pixels follow.
+TEST(Icon, SixteenBitImagesAreDrawn) {
+  struct Case {
+    const char* Name;
+    std::uint32_t Compression;
+    std::vector<std::uint32_t> Masks;
+    std::uint32_t ColorsUsed;
+    std::vector<std::uint32_t> Words;
+    std::vector<std::uint32_t> Expected;
+  };
+  const Case cases[] = {
+      {"5-5-5", 0, {}, 0, {0x7C00, 0x03E0, 0x001F, 0xFFFF}, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}},
+      {"5-6-5 bit fields", 3, {0xF800, 0x07E0, 0x001F}, 0, {0xF800, 0x07E0, 0x001F, 0x8410},
+       {0xFF0000, 0x00FF00, 0x0000FF, 0x848284}},
+      {"colour table before the pixels", 0, {}, 2, {0x7C00, 0x03E0, 0x001F, 0x0000},
+       {0xFF0000, 0x00FF00, 0x0000FF, 0x000000}},
+  };
+  for (const Case& c : cases) {
+    BitmapImage image;
+    image.Width = 4;
+    image.Height = 1;
+    image.BitsPerPixel = 16;
+    image.Compression = c.Compression;
+    image.Masks = c.Masks;
+    image.ColorsUsed = c.ColorsUsed;
+    image.Palette.assign(c.ColorsUsed, vcl::TRGBQuad{0x11, 0x22, 0x33, 0});
+    image.Pixel = [&](int x, int) { return c.Words[x]; };
+    auto canvas = Drawn(IconFile({Entry{4, 1, 0, BitmapData(image)}}));
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(canvas->Pixel(x, 0), Opaque(c.Expected[x])) << c.Name << " " << x;
+    EXPECT_EQ(canvas->Pixel(4, 0), kBackgroundPixel) << c.Name;
+  }
+}
+
 // The mask may be cut short (some writers leave it out after an image with
 // alpha): the rows it lacks, the top ones, count as opaque.
 TEST(Icon, MissingMaskRowsAreOpaque) {
@@ -235,8 +318,8 @@ TEST(Icon, MissingMaskRowsAreOpaque) {
   for (int x = 0; x < 4; ++x) {
     EXPECT_EQ(canvas->Pixel(x, 0), Opaque(0x405060)) << x;
     EXPECT_EQ(canvas->Pixel(x, 1), Opaque(0x405060)) << x;
-    EXPECT_EQ(canvas->Pixel(x, 2), kBackgroundPixel) << x;
-    EXPECT_EQ(canvas->Pixel(x, 3), kBackgroundPixel) << x;
+    EXPECT_EQ(canvas->Pixel(x, 2), OverPane(0x405060)) << x;
+    EXPECT_EQ(canvas->Pixel(x, 3), OverPane(0x405060)) << x;
   }
 }
 
@@ -253,7 +336,7 @@ TEST(Icon, ImageIsScaledToTheEntrySize) {
     for (int x = 0; x < 8; ++x) {
       const int sx = x / 2, sy = y / 3;
       const std::uint32_t expected =
-          sx == 3 && sy == 0 ? kBackgroundPixel : Opaque(image.Pixel(sx, sy));
+          sx == 3 && sy == 0 ? OverPane(image.Pixel(sx, sy)) : Opaque(image.Pixel(sx, sy));
       ASSERT_EQ(canvas->Pixel(x, y), expected) << x << "," << y;
     }
   EXPECT_EQ(canvas->Pixel(8, 0), kBackgroundPixel);
@@ -417,7 +500,6 @@ std::vector<MalformedCase> MalformedFiles() {
   variant("HeightOfOneRow", [](BitmapImage& i) { i.HeightField = 1; });
   variant("NegativeHeight", [](BitmapImage& i) { i.HeightField = -16; });
   variant("ZeroWidth", [](BitmapImage& i) { i.Width = 0; });
-  variant("SixteenBits", [](BitmapImage& i) { i.BitsPerPixel = 16; });
   variant("TwoBits", [](BitmapImage& i) { i.BitsPerPixel = 2; });
   variant("Compressed", [](BitmapImage& i) { i.Compression = 1; });
   variant("ColourTableMissing", [](BitmapImage& i) { i.BitsPerPixel = 8; });  // no table written

@@ -26,13 +26,15 @@ inline void Put32(Bytes& out, std::uint32_t v) {
 struct BitmapImage {
   int Width = 32;         // colour bits per row
   int Height = 32;        // colour rows; the header's height field holds twice this
-  int BitsPerPixel = 24;  // 1, 4, 8, 24 or 32 (others written as asked, for errors)
+  int BitsPerPixel = 24;  // 1, 4, 8, 16, 24 or 32 (others written as asked, for errors)
   std::vector<vcl::TRGBQuad> Palette;  // the colour table written for 1, 4 and 8 bits
   std::uint32_t ColorsUsed = 0;        // the header's colours-used field
   std::uint32_t Compression = 0;       // the header's compression field
+  std::vector<std::uint32_t> Masks;    // bit-field masks, written after the header
   std::optional<std::int32_t> HeightField;  // written instead of 2 * Height when set
   // The pixel at x, y (y = 0 is the top row): a palette index for 1, 4 and 8
-  // bits, 0xAARRGGBB otherwise (alpha written only at 32 bits).
+  // bits, the stored word at 16 bits, 0xAARRGGBB otherwise (alpha written
+  // only at 32 bits).
   std::function<std::uint32_t(int x, int y)> Pixel = [](int, int) { return 0u; };
   // The mask bit at x, y: true makes the pixel transparent.
   std::function<bool(int x, int y)> Masked = [](int, int) { return false; };
@@ -51,6 +53,10 @@ inline void PutPackedRow(Bytes& out, int width, int bpp, const std::function<std
       case 1: row[x / 8] |= static_cast<std::uint8_t>((v & 1) << (7 - x % 8)); break;
       case 4: row[x / 2] |= static_cast<std::uint8_t>((v & 0x0F) << (x % 2 ? 0 : 4)); break;
       case 8: row[x] = static_cast<std::uint8_t>(v); break;
+      case 16:
+        row[2 * x] = static_cast<std::uint8_t>(v);
+        row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+        break;
       case 24:
         row[3 * x] = static_cast<std::uint8_t>(v);  // blue, green, red
         row[3 * x + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -78,6 +84,7 @@ inline Bytes BitmapData(const BitmapImage& image) {
   Put32(out, 0);                                           // vertical resolution
   Put32(out, image.ColorsUsed);                            // colours used
   Put32(out, 0);                                           // colours important
+  for (std::uint32_t mask : image.Masks) Put32(out, mask);
   for (const vcl::TRGBQuad& q : image.Palette) {
     out.push_back(q.Blue);
     out.push_back(q.Green);

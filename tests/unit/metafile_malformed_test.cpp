@@ -2,6 +2,9 @@
 // message or loads and plays without a crash, a hang or a huge allocation.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <functional>
 #include <random>
 #include <vector>
@@ -169,6 +172,60 @@ TEST(MetafileMalformed, RecordsBelowTheirSizeDrawNothing) {
   // A rectangle record two fields short is skipped, not read past its end.
   auto canvas = mftest::Render(TEmfWriter().Brush(1, 0, Rgb(255, 0, 0)).Add(emr::Rectangle, {0, 0}).Finish());
   EXPECT_EQ(mftest::CountNear(*canvas, 0, 0, 305, 377, mftest::Background), 305 * 377);
+}
+
+// StretchDIBits of a 2 x 2 bitmap into 200 x 200: the header block (header and
+// what follows it before the bits) and the bits.
+Bytes StretchDibits(const Bytes& info, const Bytes& bits) {
+  Bytes p;
+  for (int i = 0; i < 4; ++i) mftest::Put(p, 0, 4);                              // bounds
+  for (int v : {0, 0, 0, 0, 2, 2}) mftest::Put(p, static_cast<std::uint32_t>(v), 4);  // destination, source
+  mftest::Put(p, 80, 4); mftest::Put(p, info.size(), 4);                          // header block
+  mftest::Put(p, 80 + info.size(), 4); mftest::Put(p, bits.size(), 4);            // bits
+  mftest::Put(p, 0, 4); mftest::Put(p, 0x00CC0020, 4);                            // colours, source copy
+  mftest::Put(p, 200, 4); mftest::Put(p, 200, 4);                                 // destination size
+  p.insert(p.end(), info.begin(), info.end());
+  p.insert(p.end(), bits.begin(), bits.end());
+  return TEmfWriter().Raw(81 /* StretchDIBits */, p).Finish();
+}
+
+Bytes InfoHeader(std::uint16_t bitCount, std::uint32_t compression, std::uint32_t imageSize) {
+  Bytes h;
+  mftest::Put(h, 40, 4);
+  mftest::Put(h, 2, 4); mftest::Put(h, 2, 4);             // width, height
+  mftest::Put(h, 1, 2); mftest::Put(h, bitCount, 2);      // planes, depth
+  mftest::Put(h, compression, 4); mftest::Put(h, imageSize, 4);
+  for (int i = 0; i < 4; ++i) mftest::Put(h, 0, 4);       // resolution, colours used, important
+  return h;
+}
+
+// Red pixels in forms the system's bitmap calls refuse on a screen: PNG data
+// (taken by printers only) and alpha bit fields. The records draw nothing.
+TEST(MetafileMalformed, RecordBitmapsInFormsTheSystemRefusesDrawNothing) {
+  QImage red(2, 2, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(red.save(&buffer, "PNG"));
+  const Bytes pngBits(png.begin(), png.end());
+
+  Bytes alphaInfo = InfoHeader(32, 6, 16);
+  for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) mftest::Put(alphaInfo, mask, 4);
+  Bytes alphaBits;
+  for (int i = 0; i < 4; ++i) mftest::Put(alphaBits, 0xFFFF0000u, 4);
+
+  const Bytes files[] = {StretchDibits(InfoHeader(0, 5, static_cast<std::uint32_t>(pngBits.size())), pngBits),
+                         StretchDibits(alphaInfo, alphaBits)};
+  for (const Bytes& file : files) {
+    auto canvas = mftest::Render(file);
+    EXPECT_EQ(mftest::CountNear(*canvas, 0, 0, 305, 377, mftest::Background), 305 * 377);
+  }
+  // The same pixels uncompressed do draw.
+  Bytes plainBits;
+  for (int i = 0; i < 4; ++i) mftest::Put(plainBits, 0x00FF0000u, 4);
+  auto canvas = mftest::Render(StretchDibits(InfoHeader(32, 0, 16), plainBits));
+  EXPECT_COLOR(*canvas, 100, 100, Rgb(255, 0, 0));
 }
 
 TEST(MetafileMalformed, WindowsRecordsPlayWithoutHarm) {

@@ -267,6 +267,44 @@ TEST(MetafilePlay, StretchDIBitsKeepsRowOrderAndStretches) {
   EXPECT_COLOR(*canvas, 250, 250, Background);
 }
 
+// A source rectangle that takes part of the bitmap shows that part only. For
+// StretchDIBits it counts from the bottom-left corner of a bottom-up bitmap,
+// from the top-left corner of a top-down one.
+TEST(MetafilePlay, StretchDIBitsShowsItsSourceRectangle) {
+  // 4 x 4, top row first: every pixel its own colour.
+  const std::vector<std::vector<std::uint32_t>> rows = {{0x110000, 0x220000, 0x330000, 0x440000},
+                                                        {0x001100, 0x002200, 0x003300, 0x004400},
+                                                        {0x000011, 0x000022, 0x000033, 0x000044},
+                                                        {0x111111, 0x222222, 0x333333, 0x444444}};
+  auto bottomUp = mftest::Dib24(rows);
+  // The same picture stored top row first: rows in the other order, height negative.
+  auto topDown = mftest::Dib24({rows.rbegin(), rows.rend()});
+  mftest::Set32(topDown, 8, static_cast<std::uint32_t>(-4));
+  struct Case {
+    const char* Name;
+    std::vector<std::uint8_t> Dib;
+    std::uint32_t TopLeft, BottomRight;  // 0xRRGGBB of the pixels the 2 x 2 source shows there
+  } const cases[] = {
+      {"bottom-up: from the bottom-left corner", bottomUp, 0x000022, 0x333333},
+      {"top-down: from the top-left corner", topDown, 0x220000, 0x003300},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> p;
+    for (int i = 0; i < 4; ++i) mftest::Put(p, 0, 4);                        // bounds
+    for (int v : {0, 0, 1, 0, 2, 2}) mftest::Put(p, static_cast<std::uint32_t>(v), 4);  // destination; source x, y, cx, cy
+    mftest::Put(p, 80, 4); mftest::Put(p, 40, 4);                            // header
+    mftest::Put(p, 120, 4); mftest::Put(p, c.Dib.size() - 40, 4);            // bits
+    mftest::Put(p, 0, 4); mftest::Put(p, 0x00CC0020, 4);                     // RGB colours, source copy
+    mftest::Put(p, 200, 4); mftest::Put(p, 200, 4);                          // destination size
+    p.insert(p.end(), c.Dib.begin(), c.Dib.end());
+    auto canvas = mftest::Render(TEmfWriter().Raw(81 /* StretchDIBits */, p).Finish());
+    auto bgr = [](std::uint32_t rgb) { return Rgb(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF); };
+    EXPECT_COLOR(*canvas, 50, 50, bgr(c.TopLeft)) << c.Name;
+    EXPECT_COLOR(*canvas, 150, 150, bgr(c.BottomRight)) << c.Name;
+    EXPECT_COLOR(*canvas, 250, 250, Background) << c.Name;
+  }
+}
+
 TEST(MetafilePlay, RunLengthEncodedBitmapsDraw) {
   // 4 x 2 at 8 and at 4 bits: the bottom row a run of red, the top row two blue
   // pixels and two that no code writes (colour 0, blue too, as in a file).

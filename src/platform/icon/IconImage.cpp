@@ -3,24 +3,19 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/DibStretch.h"
 #include "platform/Exceptions.h"
 
 namespace vcl {
 
 namespace {
 
-// The source index for each of `count` destination indices when `source`
-// pixels are stretched over `count`, dropping or repeating whole pixels.
-std::vector<int> NearestIndices(int source, int count) {
-  std::vector<int> indices(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i)
-    indices[static_cast<std::size_t>(i)] =
-        static_cast<int>(static_cast<std::int64_t>(i) * source / count);
-  return indices;
-}
-
 bool MaskBit(const TDib& mask, int x, int y) {
   return (mask.ScanLine(y)[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+void SetMaskBit(TDib& mask, int x, int y) {
+  mask.ScanLine(y)[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
 }
 
 void StoreARGB(std::uint8_t* p, std::uint32_t argb) {
@@ -32,7 +27,7 @@ void StoreARGB(std::uint8_t* p, std::uint32_t argb) {
 
 }  // namespace
 
-TDib CreateIconImage(const TDib& colour, const TDib& mask, int width, int height) {
+TIconImage CreateIconImage(const TDib& colour, const TDib& mask, int width, int height) {
   // An icon the system would refuse: nothing to show, or a mask that does not
   // belong to the colour bitmap.
   if (colour.Empty() || width <= 0 || height <= 0) throw EOutOfResources(SOutOfResources);
@@ -41,19 +36,21 @@ TDib CreateIconImage(const TDib& colour, const TDib& mask, int width, int height
                         mask.Height() != colour.Height()))
     throw EOutOfResources(SOutOfResources);
 
-  TDib icon(width, height, 32);
-  icon.HasAlpha = true;
-  const std::vector<int> columns = NearestIndices(colour.Width(), width);
-  const std::vector<int> rows = NearestIndices(colour.Height(), height);
+  TIconImage icon;
+  icon.Colour = TDib(width, height, 32);
+  icon.Colour.HasAlpha = colour.HasAlpha;
+  if (useMask) icon.Mask = TDib(width, height, 1);
+  // Rows and columns are dropped or repeated, each pixel taking the first of
+  // the source pixels it stands for.
+  const auto columns = TDibStretcher::Spans(colour.Width(), width);
+  const auto rows = TDibStretcher::Spans(colour.Height(), height);
   for (int y = 0; y < height; ++y) {
-    const int sy = rows[static_cast<std::size_t>(y)];
-    std::uint8_t* out = icon.ScanLine(y);
+    const int sy = rows[static_cast<std::size_t>(y)].First;
+    std::uint8_t* out = icon.Colour.ScanLine(y);
     for (int x = 0; x < width; ++x, out += 4) {
-      const int sx = columns[static_cast<std::size_t>(x)];
-      // A masked pixel stays 0: fully transparent. Pixels whose mask bit and
-      // colour together would invert the screen show as transparent as well.
-      if (useMask && MaskBit(mask, sx, sy)) continue;
+      const int sx = columns[static_cast<std::size_t>(x)].First;
       StoreARGB(out, colour.PixelARGB(sx, sy));
+      if (useMask && MaskBit(mask, sx, sy)) SetMaskBit(icon.Mask, x, y);
     }
   }
   return icon;

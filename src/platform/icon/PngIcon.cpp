@@ -30,7 +30,7 @@ bool ReadPngSize(const std::uint8_t* data, std::size_t size, std::uint32_t* widt
 
 }  // namespace
 
-TDib DecodePngIcon(const std::uint8_t* data, std::size_t size, int width, int height) {
+TIconImage DecodePngIcon(const std::uint8_t* data, std::size_t size, int width, int height) {
   std::uint32_t pngWidth = 0, pngHeight = 0;
   if (!ReadPngSize(data, size, &pngWidth, &pngHeight)) throw EOutOfResources(SOutOfResources);
 

@@ -2,6 +2,8 @@
 // bar and a white client area, drawn here pixel by pixel.
 #include "platform/IconImage.h"
 
+#include <utility>
+
 namespace vcl {
 
 namespace {
@@ -27,7 +29,7 @@ std::uint32_t Blend(std::uint32_t from, std::uint32_t to, int shift, int step, i
 
 }  // namespace
 
-TDib StandardApplicationIcon() {
+TIconImage StandardApplicationIcon() {
   TDib icon(SystemIconWidth, SystemIconHeight, 32);
   icon.HasAlpha = true;  // every pixel not drawn below stays transparent
 
@@ -56,7 +58,7 @@ TDib StandardApplicationIcon() {
   // A menu strip, then the white client area; the frame stays around it.
   Fill(icon, kLeft + 1, kTop + 7, kRight - 1, kTop + 9, kMenu);
   Fill(icon, kLeft + 1, kTop + 9, kRight - 1, kBottom - 1, kClient);
-  return icon;
+  return TIconImage{std::move(icon), TDib()};
 }
 
 }  // namespace vcl

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/ByteReader.h"
 #include "platform/Metafile.h"
+#include "platform/metafile/PaletteRecords.h"
 #include "platform/metafile/RecordTypes.h"
 
 namespace vcl {
@@ -17,18 +19,29 @@ std::int32_t I32At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
   return TByteReader::Load<std::int32_t>(bytes.data() + offset);
 }
 
-// Walks the record envelopes up to the end record; false when one is malformed
-// or there is no end record.
-bool RecordsAreSound(const std::vector<std::uint8_t>& bytes, std::size_t total) {
+// Walks the record envelopes up to the end record and gives where that begins;
+// none when one is malformed or there is no end record.
+std::optional<std::size_t> EndRecord(const std::vector<std::uint8_t>& bytes, std::size_t total) {
   std::size_t pos = 0;
   while (total - pos >= 8) {
     std::uint32_t type = U32At(bytes, pos);
     std::uint32_t size = U32At(bytes, pos + 4);
-    if (size < 8 || size % 4 != 0 || size > total - pos) return false;
-    if (type == emr::Eof) return true;
+    if (size < 8 || size % 4 != 0 || size > total - pos) return std::nullopt;
+    if (type == emr::Eof) return pos;
     pos += size;
   }
-  return false;
+  return std::nullopt;
+}
+
+// The metafile's own palette, kept in its end record: type, size, entry count,
+// the entries' offset from the record's start, the entries, then the size
+// again. Entries outside the record, or more than a palette holds, give none.
+std::vector<TRGBQuad> EndRecordPalette(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  const TRecordView eof(bytes.data() + at, U32At(bytes, at + 4));
+  const std::uint32_t count = eof.U32(8), offset = eof.U32(12);
+  if (count == 0 || eof.Size() < 4) return {};
+  const TRecordView entries(eof.Data(), eof.Size() - 4);
+  return ReadPaletteEntries(entries, offset, count).value_or(std::vector<TRGBQuad>{});
 }
 
 }  // namespace
@@ -59,12 +72,14 @@ std::unique_ptr<TEnhMetafile> TEnhMetafile::SetEnhMetaFileBits(std::vector<std::
   // Headers written before the pixel-format fields existed take 88 bytes.
   if (headerSize < emr::MinimumHeaderRecord || headerSize % 4 != 0 || headerSize > total)
     return nullptr;
-  if (!RecordsAreSound(bytes, total)) return nullptr;
+  const std::optional<std::size_t> end = EndRecord(bytes, total);
+  if (!end) return nullptr;
 
   std::unique_ptr<TEnhMetafile> result(new TEnhMetafile);
   result->records_ = TMetafileRecords::Enhanced;
   result->frame_ = {I32At(bytes, 24), I32At(bytes, 28), I32At(bytes, 32), I32At(bytes, 36)};
   result->recordBytes_ = total;
+  result->palette_ = EndRecordPalette(bytes, *end);
   result->bytes_ = std::move(bytes);
   return result;
 }

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/Dib.h"
+#include "platform/DibStretch.h"
+#include "platform/IconImage.h"
 #include "platform/qt/MetafilePlayer.h"
 
 namespace vcl {
@@ -31,42 +33,50 @@ void TQtCanvas::FillRect(const TRect& rect, TColor color) {
   painter_->fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), ToQColor(color));
 }
 
-QImage StretchDib(const TDib& bitmap, int width, int height) {
+QImage StretchDib(const TDib& bitmap, int width, int height, TStretchMode mode) {
   QImage out(width, height, QImage::Format_RGB32);
-  const int sw = bitmap.Width(), sh = bitmap.Height();
-  // Source column of every destination column, as a stretching copy that drops
-  // or repeats whole rows and columns picks them.
-  std::vector<int> columns(width);
-  for (int x = 0; x < width; ++x)
-    columns[x] = static_cast<int>(static_cast<std::int64_t>(x) * sw / width);
-  const bool direct24 = bitmap.BitsPerPixel() == 24;
-  for (int y = 0; y < height; ++y) {
-    int sy = static_cast<int>(static_cast<std::int64_t>(y) * sh / height);
-    auto* dst = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-    if (direct24) {
-      const std::uint8_t* row = bitmap.ScanLine(sy);
-      for (int x = 0; x < width; ++x) {
-        const std::uint8_t* p = row + 3 * columns[x];
-        dst[x] = 0xFF000000u | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-      }
-    } else {
-      for (int x = 0; x < width; ++x) dst[x] = bitmap.PixelARGB(columns[x], sy) | 0xFF000000u;
-    }
-  }
+  TDibStretcher stretcher(bitmap, width, height, mode);
+  for (int y = 0; y < height; ++y) stretcher.Row(y, reinterpret_cast<std::uint32_t*>(out.scanLine(y)));
   return out;
 }
 
-void TQtCanvas::StretchDraw(const TRect& dest, const TDib& bitmap) {
+void TQtCanvas::StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode mode) {
   if (bitmap.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
-  painter_->drawImage(QPoint(dest.Left, dest.Top), StretchDib(bitmap, dest.Width(), dest.Height()));
+  painter_->drawImage(QPoint(dest.Left, dest.Top), StretchDib(bitmap, dest.Width(), dest.Height(), mode));
 }
 
-void TQtCanvas::DrawIcon(int x, int y, const TDib& icon) {
+void TQtCanvas::DrawIcon(int x, int y, const TIconImage& icon) {
   if (icon.Empty()) return;
-  QImage image(icon.Width(), icon.Height(), QImage::Format_ARGB32);
-  for (int row = 0; row < icon.Height(); ++row)
-    icon.RowToARGB(row, reinterpret_cast<std::uint32_t*>(image.scanLine(row)));
-  painter_->drawImage(QPoint(x, y), image);
+  const TDib& colour = icon.Colour;
+  if (icon.Mask.Empty()) {
+    QImage image(colour.Width(), colour.Height(), colour.HasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int row = 0; row < colour.Height(); ++row)
+      colour.RowToARGB(row, reinterpret_cast<std::uint32_t*>(image.scanLine(row)));
+    painter_->drawImage(QPoint(x, y), image);
+    return;
+  }
+  // The system ANDs the mask into the surface and then XORs the colours in.
+  // Split by the mask bit: where it is 0 the colour is drawn as it is; where
+  // it is 1 the colour goes in by exclusive or (black there changes nothing).
+  QImage drawn(colour.Width(), colour.Height(), QImage::Format_ARGB32);
+  QImage xored(colour.Width(), colour.Height(), QImage::Format_RGB32);
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(colour.Width()));
+  for (int sy = 0; sy < colour.Height(); ++sy) {
+    colour.RowToARGB(sy, row.data());
+    const std::uint8_t* mask = icon.Mask.ScanLine(sy);
+    auto* drawnRow = reinterpret_cast<std::uint32_t*>(drawn.scanLine(sy));
+    auto* xoredRow = reinterpret_cast<std::uint32_t*>(xored.scanLine(sy));
+    for (int sx = 0; sx < colour.Width(); ++sx) {
+      const bool masked = (mask[sx >> 3] >> (7 - (sx & 7))) & 1;
+      drawnRow[sx] = masked ? 0u : row[static_cast<std::size_t>(sx)] | 0xFF000000u;
+      xoredRow[sx] = masked ? row[static_cast<std::size_t>(sx)] | 0xFF000000u : 0xFF000000u;
+    }
+  }
+  painter_->drawImage(QPoint(x, y), drawn);
+  painter_->save();
+  painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter_->drawImage(QPoint(x, y), xored);
+  painter_->restore();
 }
 
 void TQtCanvas::PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) {

@@ -16,8 +16,8 @@ class TQtCanvas : public TCanvas {
   ~TQtCanvas() override;
 
   void FillRect(const TRect& rect, TColor color) override;
-  void StretchDraw(const TRect& dest, const TDib& bitmap) override;
-  void DrawIcon(int x, int y, const TDib& icon) override;
+  void StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode mode) override;
+  void DrawIcon(int x, int y, const TIconImage& icon) override;
   void PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) override;
   std::uint32_t Pixel(int x, int y) const override;
 
@@ -31,7 +31,7 @@ class TQtCanvas : public TCanvas {
 };
 
 QColor ToQColor(TColor color);
-// The nearest-neighbour stretch of a whole bitmap to width x height (no blending).
-QImage StretchDib(const TDib& bitmap, int width, int height);
+// A whole bitmap stretched to width x height (no blending).
+QImage StretchDib(const TDib& bitmap, int width, int height, TStretchMode mode);
 
 }  // namespace vcl

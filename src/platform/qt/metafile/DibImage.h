@@ -1,14 +1,18 @@
 #pragma once
-// Device-independent bitmaps embedded in metafile records, decoded into images
-// with every size and offset checked first.
+// Device-independent bitmaps embedded in metafile records, read by the one
+// bitmap reader (DibHeader.h) and made into images, with every size and offset
+// checked first. Only the part a record shows is converted, so a large bitmap
+// costs what is seen of it.
 #include <QImage>
+#include <QRectF>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
+#include "platform/DibHeader.h"
+
 namespace vcl::mf {
 
-enum class TDibColors { Rgb, PaletteIndices };
 enum class TDibAlpha { Ignore, Premultiplied };
 
 struct TDibRows {
@@ -16,22 +20,43 @@ struct TDibRows {
   std::int64_t Count = -1;  // how many scan lines the bits hold; -1: all
 };
 
-// The header and colour table at `info`, the pixels at `bits`. Empty when the
-// header is malformed or unsupported, when the bits are fewer than the header
-// needs, or when the picture exceeds MaxDibPixels.
-std::optional<QImage> DecodeDib(const std::uint8_t* info, std::size_t infoSize,
-                                const std::uint8_t* bits, std::size_t bitsSize, TDibColors colors,
-                                TDibAlpha alpha = TDibAlpha::Ignore, TDibRows rows = {});
+// Where a record's source rectangle counts from: the bitmap's top-left
+// corner, or (StretchDIBits, SetDIBitsToDevice and their Windows-metafile
+// forms) the bottom-left corner of a bitmap stored bottom row first.
+enum class TSourceOrigin { TopLeft, BottomLeftOfBottomUp };
 
-// Whether the rows are stored bottom first (source rectangles then count from
-// the bottom-left corner).
-bool DibBottomUp(const std::uint8_t* info, std::size_t infoSize);
+// The part of a bitmap under a record's source rectangle.
+struct TDibPart {
+  QImage Image;   // those pixels, top row first
+  QRectF Source;  // the source rectangle, counted from the image's top-left corner
+};
 
-// Header, colour table and pixels in one block, as Windows metafile records and
-// pattern brushes hold them.
-std::optional<QImage> DecodePackedDib(const std::uint8_t* data, std::size_t size, TDibColors colors);
+// What a record's bitmap may hold, as the system's bitmap calls take it: a
+// colour table of colours, or (usage DIB_PAL_COLORS) of indices into `palette`,
+// the one selected where the bitmap is drawn.
+TDibRules RecordDibRules(std::uint32_t usage, const TLogPalette& palette);
+
+// The header and colour table at `info`, the pixels at `bits`: the part under
+// `source`. Empty when the header is malformed or unsupported, when the bits
+// are fewer than the header needs, when the picture exceeds MaxDibPixels, or
+// when the source rectangle takes nothing of it.
+std::optional<TDibPart> DecodeDib(const std::uint8_t* info, std::size_t infoSize, const std::uint8_t* bits,
+                                  std::size_t bitsSize, const TDibRules& rules, const QRectF& source,
+                                  TSourceOrigin origin, TDibAlpha alpha = TDibAlpha::Ignore, TDibRows rows = {});
+
+// Header, colour table and pixels in one block, as Windows metafile records hold them.
+std::optional<TDibPart> DecodePackedDib(const std::uint8_t* data, std::size_t size, const TDibRules& rules,
+                                        const QRectF& source, TSourceOrigin origin);
+
+// A pattern brush's bitmap, whole; empty as above, and when it is larger than
+// MaxPatternSide either way.
+std::optional<QImage> DecodePatternDib(const std::uint8_t* info, std::size_t infoSize, const std::uint8_t* bits,
+                                       std::size_t bitsSize, const TDibRules& rules);
+std::optional<QImage> DecodePackedPatternDib(const std::uint8_t* data, std::size_t size, const TDibRules& rules);
 
 // 32 M pixels (128 MB as an image): far above what a picture pane shows.
 inline constexpr std::uint64_t MaxDibPixels = std::uint64_t{1} << 25;
+// Brush patterns are tiles; larger ones are not kept.
+inline constexpr int MaxPatternSide = 256;
 
 }  // namespace vcl::mf

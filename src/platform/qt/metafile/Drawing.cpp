@@ -33,8 +33,8 @@ Qt::FillRule FillRule(const TPlaybackState& s) {
 // background mode is opaque.
 QBrush HatchBrush(const TPlaybackState& s, const TBrush& brush) {
   QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
-  tile.fill(s.Dc.BkMode == gdi::OPAQUE ? ColorRef(s.Dc.BkColor) : QColor(Qt::transparent));
-  const QRgb ink = ColorRef(brush.Color).rgb();
+  tile.fill(s.Dc.BkMode == gdi::OPAQUE ? s.ColorRef(s.Dc.BkColor) : QColor(Qt::transparent));
+  const QRgb ink = s.ColorRef(brush.Color).rgb();
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       bool on = false;
@@ -61,8 +61,8 @@ QBrush MakeBrush(const TPlaybackState& s, const TBrush& brush) {
     case gdi::BS_DIBPATTERN:
     case gdi::BS_DIBPATTERNPT:
       if (brush.Pattern && !brush.Pattern->isNull()) return QBrush(*brush.Pattern);
-      return QBrush(ColorRef(brush.Color));
-    default: return QBrush(ColorRef(brush.Color));
+      return QBrush(s.ColorRef(brush.Color));
+    default: return QBrush(s.ColorRef(brush.Color));
   }
 }
 
@@ -79,7 +79,7 @@ QPen MakePen(const TPlaybackState& s, double scale, const QRectF& bounds, int el
   double width = cosmetic ? 1.0 : p.Width * scale;
   if (!std::isfinite(width) || width < 1) width = 1;
   width = std::min(width, 32767.0);
-  QPen pen(ColorRef(p.Color));
+  QPen pen(s.ColorRef(p.Color));
   if (s.Dc.Rop2 == gdi::R2_BLACK) pen.setColor(Qt::black);
   if (s.Dc.Rop2 == gdi::R2_WHITE) pen.setColor(Qt::white);
   const bool thin = width < 1.5;
@@ -347,7 +347,7 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
     const QPolygonF box = t.map(QPolygonF(run.Rect->normalized()));
     if (run.Options & gdi::ETO_OPAQUE) {
       painter.setPen(Qt::NoPen);
-      painter.setBrush(ColorRef(s.Dc.BkColor));
+      painter.setBrush(s.ColorRef(s.Dc.BkColor));
       painter.drawPolygon(box);
     }
     if (run.Options & gdi::ETO_CLIPPED) {
@@ -360,9 +360,9 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   s.SetPainterTransform(QTransform().rotate(angle) * QTransform::fromTranslate(origin.x(), origin.y()));
   if (s.Dc.BkMode == gdi::OPAQUE)
     painter.fillRect(QRectF(std::min(x, x + total), baseline - metrics.ascent(), std::fabs(total), metrics.height()),
-                     ColorRef(s.Dc.BkColor));
+                     s.ColorRef(s.Dc.BkColor));
   painter.setFont(font);
-  painter.setPen(ColorRef(s.Dc.TextColor));
+  painter.setPen(s.ColorRef(s.Dc.TextColor));
   if (advances.empty()) {
     painter.drawText(QPointF(x, baseline), run.Text);
   } else {
@@ -451,7 +451,7 @@ void SetPixel(TPlaybackState& s, QPointF point, std::uint32_t color) {
   const QPointF p = t.map(point);
   if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !s.Target().adjusted(-1, -1, 1, 1).contains(p)) return;
   s.ResetPainterTransform();
-  s.Painter().fillRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1), ColorRef(color));
+  s.Painter().fillRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1), s.ColorRef(color));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/Metafile.h"
+#include "platform/metafile/PaletteRecords.h"
 #include "platform/metafile/RecordView.h"
 #include "platform/qt/metafile/DibImage.h"
 #include "platform/qt/metafile/Drawing.h"
@@ -370,15 +371,39 @@ void CreateDibPatternBrush(TPlaybackState& s, const TRecord& r) {
   brush.Style = gdi::BS_DIBPATTERNPT;
   brush.Color = 0x808080;  // what shows when the pattern cannot be read
   if (r.Has(infoAt, infoSize) && r.Has(bitsAt, bitsSize)) {
-    auto image = DecodeDib(r.Data() + infoAt, infoSize, r.Data() + bitsAt, bitsSize,
-                           usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb);
-    if (image && image->width() <= 256 && image->height() <= 256)
-      brush.Pattern = std::make_shared<const QImage>(std::move(*image));
+    // A colour table of palette indices takes the palette selected now.
+    auto image = DecodePatternDib(r.Data() + infoAt, infoSize, r.Data() + bitsAt, bitsSize,
+                                  RecordDibRules(usage, s.Palette()));
+    if (image) brush.Pattern = std::make_shared<const QImage>(std::move(*image));
   }
   s.CreateObject(r.U32(8), brush);
 }
 
 void CreatePlaceholder(TPlaybackState& s, const TRecord& r) { s.CreateObject(r.U32(8), TPlaceholder{}); }
+
+// Index, then a logical palette: version, entry count, entries.
+void CreatePalette(TPlaybackState& s, const TRecord& r) {
+  auto palette = ReadLogPalette(r, 12);
+  s.CreateObject(r.U32(8), palette ? TObject(TPalette{std::move(palette)}) : TObject(TPlaceholder{}));
+}
+
+// RealizePalette records change nothing: selecting the palette already made
+// its entries the ones indices look up, which is all realising does on a
+// true-colour surface.
+void SelectPalette(TPlaybackState& s, const TRecord& r) {
+  const std::uint32_t index = r.U32(8);
+  s.SelectPalette(index & ~gdi::StockObjectFlag, (index & gdi::StockObjectFlag) != 0);
+}
+
+// Index, first entry, entry count, entries.
+void SetPaletteEntries(TPlaybackState& s, const TRecord& r) {
+  if (TLogPalette* palette = s.PaletteObject(r.U32(8))) vcl::SetPaletteEntries(*palette, r.U32(12), r, 20, r.U32(16));
+}
+
+// Index, entry count.
+void ResizePalette(TPlaybackState& s, const TRecord& r) {
+  if (TLogPalette* palette = s.PaletteObject(r.U32(8))) vcl::ResizePalette(*palette, r.U32(12));
+}
 
 // ---- state -----------------------------------------------------------------
 
@@ -484,19 +509,15 @@ struct TBitmapFields {
   std::uint32_t InfoAt, InfoSize, BitsAt, BitsSize, Usage;
 };
 
-std::optional<QImage> RecordBitmap(const TRecord& r, const TBitmapFields& f, TDibAlpha alpha = TDibAlpha::Ignore,
-                                   TDibRows rows = {}) {
+// The part of the record's bitmap under `source`. Source rectangles of
+// StretchDIBits and SetDIBitsToDevice count from the bottom-left corner of a
+// bottom-up bitmap.
+std::optional<TDibPart> RecordBitmap(const TPlaybackState& s, const TRecord& r, const TBitmapFields& f,
+                                     const QRectF& source, TSourceOrigin origin = TSourceOrigin::TopLeft,
+                                     TDibAlpha alpha = TDibAlpha::Ignore, TDibRows rows = {}) {
   if (f.InfoSize == 0 || !r.Has(f.InfoAt, f.InfoSize) || !r.Has(f.BitsAt, f.BitsSize)) return std::nullopt;
   return DecodeDib(r.Data() + f.InfoAt, f.InfoSize, r.Data() + f.BitsAt, f.BitsSize,
-                   f.Usage == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb, alpha, rows);
-}
-
-// Source rectangles of StretchDIBits and SetDIBitsToDevice count from the
-// bottom-left corner of a bottom-up bitmap.
-QRectF DibSource(const TRecord& r, const TBitmapFields& f, const QImage& image, QRectF source) {
-  if (DibBottomUp(r.Data() + f.InfoAt, f.InfoSize))
-    source.moveTop(image.height() - source.top() - source.height());
-  return source;
+                   RecordDibRules(f.Usage, s.Palette()), source, origin, alpha, rows);
 }
 
 // Bounds, destination x, y, cx, cy, raster operation, source x, y, source
@@ -510,7 +531,7 @@ void Blt(TPlaybackState& s, const TRecord& r, bool stretch) {
     return;
   }
   const QRectF source(r.I32(44), r.I32(48), stretch ? r.I32(100) : dest.width(), stretch ? r.I32(104) : dest.height());
-  if (auto image = RecordBitmap(r, f)) DrawImage(s, *image, source, dest, rop);
+  if (auto part = RecordBitmap(s, r, f, source)) DrawImage(s, part->Image, part->Source, dest, rop);
 }
 void BitBlt(TPlaybackState& s, const TRecord& r) { Blt(s, r, false); }
 void StretchBlt(TPlaybackState& s, const TRecord& r) { Blt(s, r, true); }
@@ -520,11 +541,10 @@ void StretchBlt(TPlaybackState& s, const TRecord& r) { Blt(s, r, true); }
 void SetDIBitsToDevice(TPlaybackState& s, const TRecord& r) {
   const TBitmapFields f{r.U32(48), r.U32(52), r.U32(56), r.U32(60), r.U32(64)};
   const TDibRows rows{r.U32(68), r.U32(72)};
-  auto image = RecordBitmap(r, f, TDibAlpha::Ignore, rows);
-  if (!image) return;
   const QRectF source(r.I32(32), r.I32(36), r.I32(40), r.I32(44));
   const QRectF dest(r.I32(24), r.I32(28), source.width(), source.height());
-  DrawImage(s, *image, DibSource(r, f, *image, source), dest, gdi::SRCCOPY);
+  if (auto part = RecordBitmap(s, r, f, source, TSourceOrigin::BottomLeftOfBottomUp, TDibAlpha::Ignore, rows))
+    DrawImage(s, part->Image, part->Source, dest, gdi::SRCCOPY);
 }
 
 // Bounds, destination x, y, source x, y, cx, cy, bitmap offsets and sizes,
@@ -537,10 +557,9 @@ void StretchDIBits(TPlaybackState& s, const TRecord& r) {
     PatternBlt(s, dest, rop);
     return;
   }
-  auto image = RecordBitmap(r, f);
-  if (!image) return;
   const QRectF source(r.I32(32), r.I32(36), r.I32(40), r.I32(44));
-  DrawImage(s, *image, DibSource(r, f, *image, source), dest, rop);
+  if (auto part = RecordBitmap(s, r, f, source, TSourceOrigin::BottomLeftOfBottomUp))
+    DrawImage(s, part->Image, part->Source, dest, rop);
 }
 
 // As StretchBlt, with the blend function where the raster operation is.
@@ -549,27 +568,27 @@ void AlphaBlend(TPlaybackState& s, const TRecord& r) {
   const double constantAlpha = r.U8(42) / 255.0;
   const bool perPixel = (r.U8(43) & 1) != 0;  // AC_SRC_ALPHA
   const TBitmapFields f{r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80)};
-  auto image = RecordBitmap(r, f, perPixel ? TDibAlpha::Premultiplied : TDibAlpha::Ignore);
-  if (!image) return;
   const QRectF source(r.I32(44), r.I32(48), r.I32(100), r.I32(104));
-  DrawImage(s, *image, source, dest, gdi::SRCCOPY, constantAlpha);
+  const TDibAlpha alpha = perPixel ? TDibAlpha::Premultiplied : TDibAlpha::Ignore;
+  if (auto part = RecordBitmap(s, r, f, source, TSourceOrigin::TopLeft, alpha))
+    DrawImage(s, part->Image, part->Source, dest, gdi::SRCCOPY, constantAlpha);
 }
 
 // As StretchBlt, with the colour that stays transparent where the raster operation is.
 void TransparentBlt(TPlaybackState& s, const TRecord& r) {
   const QRectF dest(r.I32(24), r.I32(28), r.I32(32), r.I32(36));
   const TBitmapFields f{r.U32(84), r.U32(88), r.U32(92), r.U32(96), r.U32(80)};
-  auto image = RecordBitmap(r, f);
-  if (!image) return;
-  const QRgb key = ColorRef(r.U32(40)).rgb();
-  QImage keyed = image->convertToFormat(QImage::Format_ARGB32);
+  const QRectF source(r.I32(44), r.I32(48), r.I32(100), r.I32(104));
+  auto part = RecordBitmap(s, r, f, source);
+  if (!part) return;
+  const QRgb key = s.ColorRef(r.U32(40)).rgb();
+  QImage keyed = part->Image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < keyed.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
     for (int x = 0; x < keyed.width(); ++x)
       if ((row[x] | 0xFF000000u) == (key | 0xFF000000u)) row[x] = 0;
   }
-  const QRectF source(r.I32(44), r.I32(48), r.I32(100), r.I32(104));
-  DrawImage(s, keyed, source, dest, gdi::SRCCOPY);
+  DrawImage(s, keyed, part->Source, dest, gdi::SRCCOPY);
 }
 
 // ---- the table -------------------------------------------------------------
@@ -622,7 +641,10 @@ constexpr TEntry Table[] = {
     {emr::Arc, 40, &Arc},                                 // drawing
     {emr::Chord, 40, &Chord},                             // drawing
     {emr::Pie, 40, &Pie},                                 // drawing
-    {emr::CreatePalette, 12, &CreatePlaceholder},         // objects
+    {emr::SelectPalette, 12, &SelectPalette},             // objects
+    {emr::CreatePalette, 16, &CreatePalette},             // objects
+    {emr::SetPaletteEntries, 20, &SetPaletteEntries},     // objects
+    {emr::ResizePalette, 16, &ResizePalette},             // objects
     {emr::LineTo, 16, &LineTo},                           // drawing
     {emr::ArcTo, 40, &ArcTo},                             // drawing
     {emr::PolyDraw, 28, &PolyDraw32},                     // drawing
@@ -712,6 +734,8 @@ void PlayEnhancedRecords(QPainter& painter, const TEnhMetafile& metafile, const 
 
   // Slot 0 stands for the metafile itself; the header says how many there are.
   TPlaybackState state(painter, target, toTarget, perMm, std::max<std::size_t>(header.U16(56), 1));
+  // The metafile's own palette is selected for the drawing.
+  if (!metafile.Palette().empty()) state.Dc.Palette = std::make_shared<TLogPalette>(TLogPalette{metafile.Palette()});
   std::size_t pos = 0;
   while (total - pos >= 8) {
     const std::uint32_t type = TByteReader::Load<std::uint32_t>(bytes.data() + pos);

@@ -36,8 +36,11 @@ TObject StockObject(std::uint32_t index) {
 
 }  // namespace
 
-QColor ColorRef(std::uint32_t value) {
-  if ((value >> 24) == 0x01) return QColor(0, 0, 0);  // a palette index: no palette is kept
+QColor TPlaybackState::ColorRef(std::uint32_t value) const {
+  if ((value >> 24) == 0x01) {
+    const TRGBQuad entry = Palette().Colour(value & 0xFFFF);
+    return QColor(entry.Red, entry.Green, entry.Blue);
+  }
   return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
@@ -94,6 +97,21 @@ std::optional<TBrush> TPlaybackState::BrushObject(std::uint32_t index, bool stoc
   if (index >= objects_.size()) return std::nullopt;
   if (auto* brush = std::get_if<TBrush>(&objects_[index])) return *brush;
   return std::nullopt;
+}
+
+void TPlaybackState::SelectPalette(std::uint32_t index, bool stock) {
+  if (stock) {
+    if (index == gdi::DEFAULT_PALETTE) Dc.Palette = nullptr;
+    return;
+  }
+  if (index >= objects_.size()) return;
+  if (auto* palette = std::get_if<TPalette>(&objects_[index])) Dc.Palette = palette->Palette;
+}
+
+TLogPalette* TPlaybackState::PaletteObject(std::uint32_t index) {
+  if (index >= objects_.size()) return nullptr;
+  auto* palette = std::get_if<TPalette>(&objects_[index]);
+  return palette ? palette->Palette.get() : nullptr;
 }
 
 void TPlaybackState::DeleteObject(std::size_t slot) {

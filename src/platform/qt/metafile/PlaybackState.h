@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Palette.h"
 #include "platform/metafile/RecordTypes.h"
 
 namespace vcl::mf {
@@ -43,10 +44,16 @@ struct TFont {
   QString Face;
 };
 
-// Palettes, regions and colour spaces take a slot and draw nothing.
+// A palette made by the records. Selecting one shares it: entries set later
+// show in the context that has it selected.
+struct TPalette {
+  std::shared_ptr<TLogPalette> Palette;
+};
+
+// Regions and colour spaces take a slot and draw nothing.
 struct TPlaceholder {};
 
-using TObject = std::variant<std::monostate, TPen, TBrush, TFont, TPlaceholder>;
+using TObject = std::variant<std::monostate, TPen, TBrush, TFont, TPalette, TPlaceholder>;
 
 struct TDcState {
   int MapMode = gdi::MM_TEXT;
@@ -63,6 +70,7 @@ struct TDcState {
   int ArcDirection = gdi::AD_COUNTERCLOCKWISE;
   std::optional<QRegion> Clip;  // target pixels; none: the whole target
   QPointF Position;             // current position, logical
+  std::shared_ptr<TLogPalette> Palette;  // none: the default palette
 };
 
 class TPlaybackState {
@@ -94,6 +102,18 @@ class TPlaybackState {
   void DeleteObject(std::size_t slot);
   // The brush an index names (region fills take theirs by index); none when it names no brush.
   std::optional<TBrush> BrushObject(std::uint32_t index, bool stock) const;
+  // Selects the palette in a slot, or the default palette (stock); other
+  // indices change nothing. Selecting is all realising a palette does on a
+  // true-colour surface: the entries become the ones indices look up.
+  void SelectPalette(std::uint32_t index, bool stock);
+  // The palette in a slot; none when the slot holds no palette.
+  TLogPalette* PaletteObject(std::uint32_t index);
+
+  // The selected palette, which palette indices look up.
+  const TLogPalette& Palette() const { return Dc.Palette ? *Dc.Palette : DefaultPalette(); }
+  // A colour value (0x00BBGGRR; with 0x01 in the top byte, an index into the
+  // selected palette) as a QColor.
+  QColor ColorRef(std::uint32_t value) const;
 
   // Saved device contexts; the depth is bounded so a file cannot exhaust memory.
   void SaveDC();
@@ -134,8 +154,5 @@ class TPlaybackState {
   std::vector<TObject> objects_;
   std::vector<TDcState> saved_;
 };
-
-// 0x00BBGGRR to a QColor; palette indices show as black.
-QColor ColorRef(std::uint32_t value);
 
 }  // namespace vcl::mf

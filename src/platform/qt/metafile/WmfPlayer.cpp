@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/Metafile.h"
+#include "platform/metafile/PaletteRecords.h"
 #include "platform/metafile/RecordView.h"
 #include "platform/qt/metafile/DibImage.h"
 #include "platform/qt/metafile/Drawing.h"
@@ -188,15 +189,36 @@ void DibCreatePatternBrush(TPlaybackState& s, const TRecord& r) {
   TBrush brush;
   brush.Style = gdi::BS_DIBPATTERNPT;
   brush.Color = 0x808080;
-  const TDibColors colors = r.U16(P + 2) == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
-  auto image = DecodePackedDib(r.Data() + P + 4, r.Size() - (P + 4), colors);
-  if (image && image->width() <= 256 && image->height() <= 256)
-    brush.Pattern = std::make_shared<const QImage>(std::move(*image));
+  // A colour table of palette indices takes the palette selected now.
+  auto image = DecodePackedPatternDib(r.Data() + P + 4, r.Size() - (P + 4), RecordDibRules(r.U16(P + 2), s.Palette()));
+  if (image) brush.Pattern = std::make_shared<const QImage>(std::move(*image));
   s.CreateObjectInFreeSlot(brush);
 }
 
-// Palettes, regions and old-style pattern brushes hold a slot.
+// Regions and old-style pattern brushes hold a slot.
 void CreatePlaceholder(TPlaybackState& s, const TRecord&) { s.CreateObjectInFreeSlot(TPlaceholder{}); }
+
+// A logical palette: version, entry count, entries. One that cannot be read
+// still holds its slot, so that later objects land where the file expects.
+void CreatePalette(TPlaybackState& s, const TRecord& r) {
+  auto palette = ReadLogPalette(r, P);
+  s.CreateObjectInFreeSlot(palette ? TObject(TPalette{std::move(palette)}) : TObject(TPlaceholder{}));
+}
+
+// RealizePalette records change nothing: selecting the palette already made
+// its entries the ones indices look up, which is all realising does on a
+// true-colour surface.
+void SelectPalette(TPlaybackState& s, const TRecord& r) { s.SelectPalette(r.U16(P), false); }
+
+// First entry, entry count, entries: set in the selected palette (never in the default one).
+void SetPalEntries(TPlaybackState& s, const TRecord& r) {
+  if (s.Dc.Palette) vcl::SetPaletteEntries(*s.Dc.Palette, r.U16(P), r, P + 4, r.U16(P + 2));
+}
+
+// Entry count, for the selected palette.
+void ResizePalette(TPlaybackState& s, const TRecord& r) {
+  if (s.Dc.Palette) vcl::ResizePalette(*s.Dc.Palette, r.U16(P));
+}
 
 // ---- state -----------------------------------------------------------------
 
@@ -241,9 +263,14 @@ void SelectClipRegion(TPlaybackState& s, const TRecord&) { s.SetClip(std::nullop
 
 // ---- bitmaps ---------------------------------------------------------------
 
-std::optional<QImage> PackedBitmap(const TRecord& r, std::size_t at, TDibColors colors = TDibColors::Rgb) {
+// The part under `source` of the packed bitmap at `at`; `usage` says what its
+// colour table holds. Source rectangles of StretchDIB and SetDIBToDev count
+// from the bottom-left corner of a bottom-up bitmap.
+std::optional<TDibPart> PackedBitmap(const TPlaybackState& s, const TRecord& r, std::size_t at, const QRectF& source,
+                                     TSourceOrigin origin = TSourceOrigin::TopLeft,
+                                     std::uint32_t usage = gdi::DIB_RGB_COLORS) {
   if (!r.Has(at, 0) || at >= r.Size()) return std::nullopt;
-  return DecodePackedDib(r.Data() + at, r.Size() - at, colors);
+  return DecodePackedDib(r.Data() + at, r.Size() - at, RecordDibRules(usage, s.Palette()), source, origin);
 }
 
 // A record without its bitmap has exactly (function >> 8) + 3 words.
@@ -266,8 +293,8 @@ void DibBitBlt(TPlaybackState& s, const TRecord& r) {
     PatternBlt(s, dest, rop);
     return;
   }
-  if (auto image = PackedBitmap(r, at + 12))
-    DrawImage(s, *image, QRectF(r.I16(at + 2), r.I16(at), dest.width(), dest.height()), dest, rop);
+  if (auto part = PackedBitmap(s, r, at + 12, QRectF(r.I16(at + 2), r.I16(at), dest.width(), dest.height())))
+    DrawImage(s, part->Image, part->Source, dest, rop);
 }
 
 // Raster operation, [reserved], source height, width, y, x, destination
@@ -281,34 +308,25 @@ void DibStretchBlt(TPlaybackState& s, const TRecord& r) {
     PatternBlt(s, dest, rop);
     return;
   }
-  if (auto image = PackedBitmap(r, at + 16))
-    DrawImage(s, *image, QRectF(r.I16(at + 6), r.I16(at + 4), r.I16(at + 2), r.I16(at)), dest, rop);
-}
-
-QRectF FromBottomLeft(const TRecord& r, std::size_t dibAt, const QImage& image, QRectF source) {
-  if (DibBottomUp(r.Data() + dibAt, r.Size() - dibAt)) source.moveTop(image.height() - source.top() - source.height());
-  return source;
+  if (auto part = PackedBitmap(s, r, at + 16, QRectF(r.I16(at + 6), r.I16(at + 4), r.I16(at + 2), r.I16(at))))
+    DrawImage(s, part->Image, part->Source, dest, rop);
 }
 
 // Raster operation, colour usage, source height, width, y, x, destination
 // height, width, y, x, bitmap.
 void StretchDib(TPlaybackState& s, const TRecord& r) {
-  const TDibColors colors = r.U16(P + 4) == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
-  auto image = PackedBitmap(r, P + 22, colors);
-  if (!image) return;
   const QRectF source(r.I16(P + 12), r.I16(P + 10), r.I16(P + 8), r.I16(P + 6));
   const QRectF dest(r.I16(P + 20), r.I16(P + 18), r.I16(P + 16), r.I16(P + 14));
-  DrawImage(s, *image, FromBottomLeft(r, P + 22, *image, source), dest, r.U32(P));
+  if (auto part = PackedBitmap(s, r, P + 22, source, TSourceOrigin::BottomLeftOfBottomUp, r.U16(P + 4)))
+    DrawImage(s, part->Image, part->Source, dest, r.U32(P));
 }
 
 // Colour usage, scan count, first scan, source y, x, height, width, destination y, x, bitmap.
 void SetDIBToDev(TPlaybackState& s, const TRecord& r) {
-  const TDibColors colors = r.U16(P) == 1 ? TDibColors::PaletteIndices : TDibColors::Rgb;
-  auto image = PackedBitmap(r, P + 18, colors);
-  if (!image) return;
   const QRectF source(r.I16(P + 8), r.I16(P + 6), r.I16(P + 12), r.I16(P + 10));
   const QRectF dest(r.I16(P + 16), r.I16(P + 14), source.width(), source.height());
-  DrawImage(s, *image, FromBottomLeft(r, P + 18, *image, source), dest, gdi::SRCCOPY);
+  if (auto part = PackedBitmap(s, r, P + 18, source, TSourceOrigin::BottomLeftOfBottomUp, r.U16(P)))
+    DrawImage(s, part->Image, part->Source, dest, gdi::SRCCOPY);
 }
 
 // ---- the table -------------------------------------------------------------
@@ -321,7 +339,8 @@ struct TEntry {
 
 constexpr TEntry Table[] = {
     {meta::SaveDC, 6, &SaveDC},                            // state
-    {meta::CreatePalette, 6, &CreatePlaceholder},          // objects
+    {meta::SetPalEntries, 10, &SetPalEntries},             // objects
+    {meta::CreatePalette, 6, &CreatePalette},              // objects
     {meta::SetBkMode, 8, &SetBkMode},                      // state
     {meta::SetRop2, 8, &SetRop2},                          // state
     {meta::SetPolyFillMode, 8, &SetPolyFillMode},          // state
@@ -329,6 +348,7 @@ constexpr TEntry Table[] = {
     {meta::SelectClipRegion, 8, &SelectClipRegion},        // clipping
     {meta::SelectObject, 8, &SelectObject},                // objects
     {meta::SetTextAlign, 8, &SetTextAlign},                // state
+    {meta::ResizePalette, 8, &ResizePalette},              // objects
     {meta::DibCreatePatternBrush, 10, &DibCreatePatternBrush},  // objects
     {meta::DeleteObject, 8, &DeleteObject},                // objects
     {meta::CreatePatternBrush, 6, &CreatePlaceholder},     // objects
@@ -340,6 +360,7 @@ constexpr TEntry Table[] = {
     {meta::LineTo, 10, &LineTo},                           // drawing
     {meta::MoveTo, 10, &MoveTo},                           // drawing
     {meta::OffsetClipRgn, 10, &OffsetClipRgn},             // clipping
+    {meta::SelectPalette, 8, &SelectPalette},              // objects
     {meta::CreatePenIndirect, 16, &CreatePenIndirect},     // objects
     {meta::CreateFontIndirect, 24, &CreateFontIndirect},   // objects
     {meta::CreateBrushIndirect, 14, &CreateBrushIndirect},  // objects
