@@ -29,7 +29,12 @@ TQtCanvas::~TQtCanvas() {
   if (ownPainter_) ownPainter_->end();
 }
 
+// A device that refused the painter (a display Qt cannot paint on, an image too
+// large to make) gets nothing: Qt must not be asked to draw with it.
+bool TQtCanvas::Drawable() const { return painter_->isActive(); }
+
 void TQtCanvas::FillRect(const TRect& rect, TColor color) {
+  if (!Drawable()) return;
   painter_->fillRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), ToQColor(color));
 }
 
@@ -41,12 +46,12 @@ QImage StretchDib(const TDib& bitmap, int width, int height, TStretchMode mode) 
 }
 
 void TQtCanvas::StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode mode) {
-  if (bitmap.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
+  if (!Drawable() || bitmap.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
   painter_->drawImage(QPoint(dest.Left, dest.Top), StretchDib(bitmap, dest.Width(), dest.Height(), mode));
 }
 
 void TQtCanvas::DrawIcon(int x, int y, const TIconImage& icon) {
-  if (icon.Empty()) return;
+  if (!Drawable() || icon.Empty()) return;
   const TDib& colour = icon.Colour;
   if (icon.Mask.Empty()) {
     QImage image(colour.Width(), colour.Height(), colour.HasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);

@@ -25,6 +25,7 @@ class TQtCanvas : public TCanvas {
   const QImage* Image() const { return image_ ? &*image_ : nullptr; }
 
  private:
+  bool Drawable() const;
   std::optional<QImage> image_;
   std::optional<QPainter> ownPainter_;
   QPainter* painter_;
