@@ -3,6 +3,7 @@
 // modal dialogs and error boxes.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -48,6 +49,11 @@ inline void TypeIntoDialog(QWidget* modal, const std::string& name) {
   ASSERT_NE(edit, nullptr);
   QApplication::setActiveWindow(dialog);
   edit->setFocus();
+  // The file proposed from the last use is selected in the lists once the
+  // folder has been read; the dialog drops that selection for a typed name only
+  // while its name box has the focus, which a loaded machine may not have
+  // given it yet. A user's typing always comes with the focus.
+  for (auto* list : dialog->findChildren<QAbstractItemView*>()) list->clearSelection();
   edit->setText(QString::fromUtf8(name));
   QTest::keyClick(edit, Qt::Key_Return);
 }
