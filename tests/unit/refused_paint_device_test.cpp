@@ -38,6 +38,7 @@ TEST(RefusedPaintDevice, EveryDrawingIsSkippedWithoutAskingQt) {
   canvas.FillRect({0, 0, 10, 10}, vcl::clWhite);
   canvas.StretchDraw({0, 0, 305, 377}, bitmap, vcl::TStretchMode::ColorOnColor);
   canvas.DrawIcon(0, 0, vcl::StandardApplicationIcon());
+  canvas.DrawIcon(0, 0, vcl::TIconImage{vcl::TDib(2, 2, 32), vcl::TDib(2, 2, 1)});  // through its mask
   metafile->Draw(canvas, {0, 0, 305, 377});
 
   qInstallMessageHandler(previous);
