@@ -1,6 +1,7 @@
 #include "platform/textpane/TextEditor.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/CodePage.h"
 
@@ -75,7 +76,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 TTextEditor::TTextEditor() { decoder_.Refresh(); }
 
 bool TTextEditor::SetText(std::string bytes) {
-  decoder_.Refresh();
   bool fits = bytes.size() <= MaxCapacity;
   if (fits)
     doc_.SetText(std::move(bytes));
@@ -107,7 +107,6 @@ void TTextEditor::Place(std::size_t anchor, TPlace caret) {
 }
 
 void TTextEditor::Select(std::size_t anchor, std::size_t caret) {
-  decoder_.Refresh();
   Place(anchor, {caret, false});
   if (view_) view_->CaretMoved();
 }
@@ -120,7 +119,6 @@ void TTextEditor::MoveCaret(TPlace place, TSelect select) {
 TRow TTextEditor::CaretRow() { return view_->RowAt(view_->RowStartOf(Caret())); }
 
 void TTextEditor::MoveByRows(int count, TSelect select) {
-  decoder_.Refresh();
   if (!view_) return;
   double goal = goalX_ >= 0 ? goalX_ : view_->XOf(Caret());
   std::size_t row = view_->RowStartOf(Caret());
@@ -135,6 +133,7 @@ void TTextEditor::MoveByRows(int count, TSelect select) {
 }
 
 TKeyResult TTextEditor::Key(TEditKey key, unsigned mods) {
+  // The code page in force now, for the character and word moves below.
   decoder_.Refresh();
   bool shift = mods & Shift, ctrl = mods & Ctrl, alt = mods & Alt;
   TSelect select = shift ? TSelect::Extend : TSelect::Move;
@@ -209,7 +208,6 @@ TKeyResult TTextEditor::Key(TEditKey key, unsigned mods) {
 }
 
 void TTextEditor::Type(std::string_view utf8) {
-  decoder_.Refresh();
   if (utf8.empty()) return;
   for (char c : utf8)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return;
@@ -217,13 +215,11 @@ void TTextEditor::Type(std::string_view utf8) {
 }
 
 void TTextEditor::Press(TPlace place, TSelect select) {
-  decoder_.Refresh();
   drag_ = TDrag::Chars;
   MoveCaret(place, select);
 }
 
 void TTextEditor::DoubleClick(std::size_t pos) {
-  decoder_.Refresh();
   std::size_t from, to;
   WordBoundsAt(pos, from, to);
   wordFrom_ = from;
@@ -234,7 +230,6 @@ void TTextEditor::DoubleClick(std::size_t pos) {
 }
 
 void TTextEditor::DragTo(TPlace place) {
-  decoder_.Refresh();
   if (drag_ == TDrag::Chars) {
     MoveCaret(place, TSelect::Extend);
     return;
@@ -305,7 +300,6 @@ void TTextEditor::ReplaceRange(std::size_t from, std::size_t to, std::string_vie
 }
 
 void TTextEditor::Undo() {
-  decoder_.Refresh();
   std::size_t anchor = anchor_, caret = caret_;
   if (!doc_.Undo(anchor, caret)) return;
   Place(anchor, {caret, false});
@@ -315,6 +309,7 @@ void TTextEditor::Undo() {
 std::u16string TTextEditor::ClipboardText() const {
   std::u16string text;
   std::vector<std::uint32_t> offsets;
+  // The code page in force now, for this and every use of the decoder below.
   decoder_.Refresh();
   decoder_.Decode(SelText(), text, offsets);
   // The clipboard of this desktop takes LF line breaks.
@@ -339,7 +334,6 @@ void TTextEditor::Cut() {
 }
 
 void TTextEditor::Paste() {
-  decoder_.Refresh();
   if (!clipboard_) return;
   std::u16string text = clipboard_->Text();
   if (text.empty()) return;
@@ -347,7 +341,6 @@ void TTextEditor::Paste() {
 }
 
 void TTextEditor::ReplaceSelectionWith(std::string_view bytes) {
-  decoder_.Refresh();
   ReplaceSelection(NormalisedPaste(bytes), TEditKind::Other);
 }
 
@@ -359,6 +352,7 @@ void TTextEditor::SelectAll() {
 }
 
 std::string TTextEditor::NormalisedPaste(std::string_view bytes) const {
+  decoder_.Refresh();
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 16);
   auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
