@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/textpane/TextChars.h"
 #include "platform/textpane/TextDocument.h"
@@ -31,13 +32,15 @@ void TTextRows::SetFont(const QFont& font) {
   font_ = font;
   // Tab stops every eight average characters, as the edit field of old had them.
   tabDistance_ = std::max<qreal>(1, 8 * QFontMetricsF(font_).averageCharWidth());
-  advances_.assign(0x10000, -1.0f);
+  tabUnits_ = std::max<std::int64_t>(1, std::llround(tabDistance_ * 64));
+  advances_.assign(0x10000, -1);
   Forget();
 }
 
 void TTextRows::SetWidth(qreal width) {
   if (width != width_) Forget();
   width_ = width;
+  widthUnits_ = static_cast<std::int64_t>(std::floor(width * 64));
 }
 
 void TTextRows::Forget() {
@@ -63,25 +66,26 @@ void TTextRows::Sync() {
   std::erase_if(repeats_, [](const TRepeat& r) { return r.Start + r.Period + r.Lookahead > r.End; });
 }
 
-qreal TTextRows::Advance(char16_t unit) {
-  float& known = advances_[unit];
-  if (known < 0) known = static_cast<float>(QFontMetricsF(font_).horizontalAdvance(QChar(unit)));
+std::int64_t TTextRows::Measure(char16_t unit) {
+  std::int32_t& known = advances_[unit];
+  known = static_cast<std::int32_t>(std::llround(QFontMetricsF(font_).horizontalAdvance(QChar(unit)) * 64));
   return known;
 }
 
-qreal TTextRows::AdvancePair(char16_t high, char16_t low) {
+std::int64_t TTextRows::AdvancePair(char16_t high, char16_t low) {
   const QChar pair[2] = {QChar(high), QChar(low)};
-  return QFontMetricsF(font_).horizontalAdvance(QString(pair, 2));
+  return std::llround(QFontMetricsF(font_).horizontalAdvance(QString(pair, 2)) * 64);
 }
 
-std::size_t TTextRows::FitUnits(const char16_t* text, std::size_t count, bool& all, std::size_t* read) {
-  qreal x = 0;
+template <typename Unit>
+std::size_t TTextRows::Fit(const Unit* text, std::size_t count, bool& all, std::size_t* read) {
+  std::int64_t x = 0;
   std::size_t lastBreak = 0;  // just after the latest blank, 0 for none
   for (std::size_t i = 0; i < count;) {
-    char16_t unit = text[i];
+    auto unit = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(text[i]));
     std::size_t step = IsHighSurrogate(unit) && i + 1 < count ? 2 : 1;
-    qreal advance = unit == u'\t' ? tabDistance_ - std::fmod(x, tabDistance_)
-                    : step == 2   ? AdvancePair(unit, text[i + 1])
+    std::int64_t advance = unit == u'\t' ? tabUnits_ - x % tabUnits_
+                    : step == 2   ? AdvancePair(unit, static_cast<char16_t>(text[i + 1]))
                                   : Advance(unit);
     if (IsBlank(unit)) {
       // Blanks may run past the right edge; the row breaks after them.
@@ -90,7 +94,7 @@ std::size_t TTextRows::FitUnits(const char16_t* text, std::size_t count, bool& a
       lastBreak = i;
       continue;
     }
-    if (x + advance > width_ && i > 0) {
+    if (x + advance > widthUnits_ && i > 0) {
       all = false;
       if (read) *read = i + step;
       return lastBreak > 0 ? lastBreak : i;
@@ -103,6 +107,29 @@ std::size_t TTextRows::FitUnits(const char16_t* text, std::size_t count, bool& a
   return count;
 }
 
+std::size_t TTextRows::FitUnits(const char16_t* text, std::size_t count, bool& all, std::size_t* read) {
+  return Fit(text, count, all, read);
+}
+
+std::string_view TTextRows::Units(std::size_t start, std::size_t end) {
+  laidOut_ += end - start;
+  if (decoder_.AsciiIsAscii()) {
+    std::string_view chunk = doc_.ChunkAt(start).substr(0, end - start);
+    // Eight bytes at a time: any with its top bit set ends the shortcut.
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= chunk.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, chunk.data() + i, 8);
+      high |= word;
+    }
+    for (; i < chunk.size(); ++i) high |= static_cast<unsigned char>(chunk[i]);
+    if (chunk.size() == end - start && (high & 0x8080808080808080ull) == 0) return chunk;
+  }
+  decoder_.Decode(doc_.Read(start, end - start), text_, offsets_);
+  return {};
+}
+
 TTextRows::TRun TTextRows::Wrap(std::size_t start, std::size_t lineEnd) {
   TRun run;
   run.Start = start;
@@ -111,16 +138,18 @@ TTextRows::TRun TTextRows::Wrap(std::size_t start, std::size_t lineEnd) {
   for (;;) {
     std::size_t end = lineEnd;
     if (lineEnd - start > window) end = std::min(lineEnd, decoder_.BoundaryAtOrAfter(doc_, start + window));
-    std::string bytes = doc_.Read(start, end - start);
-    decoder_.Decode(bytes, text_, offsets_);
-    laidOut_ += bytes.size();
+    std::string_view ascii = Units(start, end);
+    std::size_t units = ascii.empty() ? text_.size() : ascii.size();
+    // A byte offset in the window of each unit (and of the end).
+    auto offset = [&](std::size_t unit) -> std::size_t { return ascii.empty() ? offsets_[unit] : unit; };
     run.Rows.assign(1, start);
     run.Reaches.clear();
     std::size_t unit = 0;
     for (;;) {
       bool all = false;
       std::size_t read = 0;
-      std::size_t fit = FitUnits(text_.data() + unit, text_.size() - unit, all, &read);
+      std::size_t fit = ascii.empty() ? Fit(text_.data() + unit, units - unit, all, &read)
+                                      : Fit(ascii.data() + unit, units - unit, all, &read);
       if (all && end == lineEnd) {
         // The last row of the line: it read up to the line break.
         run.Next = lineEnd;
@@ -137,9 +166,9 @@ TTextRows::TRun TTextRows::Wrap(std::size_t start, std::size_t lineEnd) {
         run.Reach = run.Reaches.back();
         return run;
       }
-      std::size_t reach = start + offsets_[unit + read];
+      std::size_t reach = start + offset(unit + read);
       unit += fit;
-      std::size_t rowStart = start + offsets_[unit];
+      std::size_t rowStart = start + offset(unit);
       run.Reaches.push_back(reach);
       if (rowStart - start >= RunBytes) {
         run.Next = rowStart;

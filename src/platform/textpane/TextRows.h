@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/textpane/TextRow.h"
@@ -71,8 +72,21 @@ class TTextRows {
     std::size_t Start, Period, Lookahead, End;
   };
 
-  qreal Advance(char16_t unit);
-  qreal AdvancePair(char16_t high, char16_t low);
+  // FitUnits over UTF-16, or over bytes that are all ASCII (each its own unit).
+  template <typename Unit>
+  std::size_t Fit(const Unit* text, std::size_t count, bool& all, std::size_t* read);
+  // Advances in 64ths of a pixel, the unit in which fonts measure: sums of
+  // them stay exact, and an integer sum is quick to keep.
+  std::int64_t Advance(char16_t unit) {
+    std::int32_t known = advances_[unit];
+    return known >= 0 ? known : Measure(unit);
+  }
+  std::int64_t Measure(char16_t unit);
+  std::int64_t AdvancePair(char16_t high, char16_t low);
+  // The text of [start, end) as units for Fit: straight from the document
+  // when it is ASCII in one piece, else decoded into text_ and offsets_.
+  // Returns the ASCII bytes, or nothing when it decoded.
+  std::string_view Units(std::size_t start, std::size_t end);
   // Drops what the text's changes since the last call made stale.
   void Sync();
   void Forget();
@@ -92,7 +106,9 @@ class TTextRows {
   QFont font_;
   qreal width_ = 100;
   qreal tabDistance_ = 64;
-  std::vector<float> advances_;  // per UTF-16 unit; negative while unknown
+  std::int64_t widthUnits_ = 100 * 64;
+  std::int64_t tabUnits_ = 64 * 64;
+  std::vector<std::int32_t> advances_;  // per UTF-16 unit; negative while unknown
   std::uint64_t laidOut_ = 0;
   std::uint64_t version_ = 0;
   std::uint64_t generation_ = 0;
