@@ -306,12 +306,16 @@ void TTextEditor::Undo() {
   if (view_) view_->TextChanged({TTextChange::Edit, 0, 0, 0});
 }
 
-std::u16string TTextEditor::ClipboardText() const {
+std::u16string TTextEditor::SelectedChars() const {
   std::u16string text;
   std::vector<std::uint32_t> offsets;
-  // The code page in force now, for this and every use of the decoder below.
   decoder_.Refresh();
   decoder_.Decode(SelText(), text, offsets);
+  return text;
+}
+
+std::u16string TTextEditor::ClipboardText() const {
+  std::u16string text = SelectedChars();
   // The clipboard of this desktop takes LF line breaks.
   std::size_t out = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -114,8 +114,10 @@ class TTextEditor {
   // breaks become CR LF, a NUL ends them.
   void ReplaceSelectionWith(std::string_view bytes);
 
-  // The selection as the clipboard gets it: the characters the pane shows
-  // for its bytes, with LF line breaks.
+  // The characters the pane shows for the selected bytes, a byte-order mark
+  // and U+FFFD for a byte that is no character included.
+  std::u16string SelectedChars() const;
+  // The selection as the clipboard gets it: those characters, with LF line breaks.
   std::u16string ClipboardText() const;
   // Line breaks of any kind become CR LF; a NUL ends the text.
   std::string NormalisedPaste(std::string_view bytes) const;

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/CodePage.h"
 #include "platform/textpane/TextPaneWidget.h"
 
 namespace vcl {
@@ -266,7 +265,11 @@ QVariant TTextPaneWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
       case Qt::ImCursorRectangle:
         answer = QRectF(PosRect(caret.Pos, caret.AtRowEnd).translated(viewport()->pos()));
         return;
-      case Qt::ImCurrentSelection: answer = QString::fromUtf8(AnsiToUtf8(SelText())); return;
+      case Qt::ImCurrentSelection: {
+        std::u16string chars = editor_.SelectedChars();
+        answer = QString(reinterpret_cast<const QChar*>(chars.data()), static_cast<qsizetype>(chars.size()));
+        return;
+      }
       case Qt::ImSurroundingText:
       case Qt::ImCursorPosition:
       case Qt::ImAnchorPosition:
