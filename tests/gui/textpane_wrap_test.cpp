@@ -135,6 +135,20 @@ TEST_F(WrapTest, RowsFollowEditsOfTheLine) {
   EXPECT_EQ(RowsBackwards(rows), WholeLineRows(200));
 }
 
+TEST_F(WrapTest, BlanksHangingPastTheEdgeFillRowsOfAtMostTheirLimit) {
+  // Blanks never break a row by their width; a row still ends at its limit,
+  // so a line of them never makes one row too long to lay out.
+  doc.SetText("word" + std::string(100000, ' ') + "end");
+  const std::vector<std::size_t> whole = WholeLineRows(200);
+  ASSERT_GE(whole.size(), 100000 / vcl::TTextRows::MaxRowUnits);
+  for (std::size_t i = 1; i < whole.size(); ++i)
+    EXPECT_LE(whole[i] - whole[i - 1], vcl::TTextRows::MaxRowUnits) << i;
+  vcl::TTextRows rows(doc, decoder);
+  rows.SetWidth(200);
+  EXPECT_EQ(RowsBackwards(rows), whole);
+  EXPECT_EQ(RowsForwards(rows), whole);
+}
+
 TEST_F(WrapTest, FarIntoARepeatingLineWithoutWrappingWhatIsBefore) {
   constexpr std::size_t Bytes = 4u << 20;
   doc.SetText(Repeating(Bytes));

@@ -82,6 +82,11 @@ std::size_t TTextRows::Fit(const Unit* text, std::size_t count, bool& all, std::
   std::int64_t x = 0;
   std::size_t lastBreak = 0;  // just after the latest blank, 0 for none
   for (std::size_t i = 0; i < count;) {
+    if (i >= MaxRowUnits) {
+      all = false;
+      if (read) *read = i;
+      return i;
+    }
     auto unit = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(text[i]));
     std::size_t step = IsHighSurrogate(unit) && i + 1 < count ? 2 : 1;
     std::int64_t advance = unit == u'\t' ? tabUnits_ - x % tabUnits_

@@ -1,7 +1,8 @@
 #pragma once
 // The pane's rows: a line of the document wraps at the pane's width into rows
-// (a row breaks after a blank; a word wider than the pane breaks at the edge),
-// exactly as wrapping the whole line from its start would.
+// (a row breaks after a blank; a word wider than the pane breaks at the edge;
+// no row holds more than MaxRowUnits), exactly as wrapping the whole line
+// from its start would.
 //
 // Rows are found only where they are asked for. Wrapping from a row start
 // gives the rows after it, so the row starts met on the way are kept as marks,
@@ -28,6 +29,10 @@ class TCharDecoder;
 class TTextRows {
  public:
   static constexpr std::size_t RunBytes = 16384;
+  // The most UTF-16 units a row holds. Only blanks hanging past the right
+  // edge or characters without width fill a row so far; cutting there keeps
+  // every row quick to lay out.
+  static constexpr std::size_t MaxRowUnits = 4096;
 
   TTextRows(const TTextDocument& doc, TCharDecoder& decoder);
 
