@@ -146,7 +146,6 @@ void TTextPaneWidget::CaretMoved() {
 }
 
 void TTextPaneWidget::TextChanged(const TTextChange& change) {
-  decoder_.Refresh();
   switch (change.Kind) {
     case TTextChange::Whole:
       top_ = 0;
@@ -183,6 +182,7 @@ void TTextPaneWidget::FinishPendingRefresh() {
 }
 
 void TTextPaneWidget::AfterTextChange() {
+  decoder_.Refresh();
   refreshPending_ = false;
   top_ = rows_.RowStartOf(std::min(top_, TextLength()));
   EnsureCaretVisible();
