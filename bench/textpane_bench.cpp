@@ -1,6 +1,6 @@
 // The text pane on large texts: a whole-text load of 100 MB in 2 M lines up to
 // the first paint, a reversed load of 1 M lines inserted one by one at the
-// top, a keystroke with its repaint in a 100 MB text, and a 200 MB line.
+// top, a keystroke with its repaint in a 100 MB text, and lines of 200 MB.
 // Peak memory is reported as the process's high-water mark after each run.
 #include <benchmark/benchmark.h>
 
@@ -153,5 +153,36 @@ void BM_HugeLine200MB(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HugeLine200MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A 200 MB line whose words never repeat in step (their lengths come from a
+// random sequence): the first jump to its end wraps the whole line once; the
+// jump after it finds the rows it kept.
+void BM_HugeLineOfWords200MB(benchmark::State& state) {
+  App();
+  std::string line(200u << 20, 'w');
+  std::uint32_t seed = 12345;
+  for (std::size_t i = 0; i < line.size();) {
+    seed = seed * 1664525u + 1013904223u;
+    i += 2 + (seed >> 24) % 10;
+    if (i < line.size()) line[i] = ' ';
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    vcl::TTextPaneWidget pane;
+    pane.resize(525, 377);
+    std::string copy = line;
+    state.ResumeTiming();
+    pane.SetText(std::move(copy));
+    Paint(pane);
+    pane.SetSelection(line.size(), line.size());
+    Paint(pane);
+    pane.SetSelection(0, 0);
+    Paint(pane);
+    pane.SetSelection(line.size(), line.size());
+    Paint(pane);
+    state.counters["LaidOutKB"] = static_cast<double>(pane.LaidOutBytes()) / 1024;
+  }
+}
+BENCHMARK(BM_HugeLineOfWords200MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -73,6 +73,9 @@ class TApplication : public TComponent {
   void ShowException(const Exception& e);
   // Runs code that Qt called, turning every error into the error box.
   void Guard(const std::function<void()>& code) noexcept;
+  // As Guard, for painting: the paint is finished first, and the box shows
+  // right after it.
+  void GuardPaint(const std::function<void()>& code) noexcept;
 };
 
 extern TApplication* Application;

@@ -67,6 +67,23 @@ TEST_F(TextPaneTest, ClipboardSpeaksUnicodeWhateverTheCodePage) {
   EXPECT_EQ(pane.Text(), "na\xEFve");
 }
 
+TEST_F(TextPaneTest, ByteOrderMarkSurvivesSelectAllAndCopy) {
+  pane.SetText("\xEF\xBB\xBF" "abc\r\nd");
+  QTest::keyClick(&pane, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+  // (Built by hand: Qt's own UTF converters would take the mark for an encoding mark and drop it.)
+  EXPECT_EQ(Clipboard(), QChar(0xFEFF) + QStringLiteral("abc\nd"));
+  // Input methods see the same characters.
+  EXPECT_EQ(pane.inputMethodQuery(Qt::ImCurrentSelection).toString(), QChar(0xFEFF) + QStringLiteral("abc\r\nd"));
+  // The mark shows as nothing: the first letter stands at the line's start,
+  // and the rows look as they do without it.
+  EXPECT_EQ(pane.PosRect(3).x(), pane.PosRect(0).x());
+  Focus(false);
+  QImage marked = pane.viewport()->grab().toImage();
+  pane.SetText("abc\r\nd");
+  EXPECT_EQ(pane.viewport()->grab().toImage(), marked);
+}
+
 TEST_F(TextPaneTest, CopyWithoutSelectionLeavesTheClipboard) {
   SetClipboard(QStringLiteral("kept"));
   pane.SetText("abc");

@@ -1,6 +1,6 @@
-// Editing in the text pane as a user does it: each row of the table starts
-// from a text and a selection, presses keys or clicks, and names the text and
-// selection that must be left.
+// Editing in the text pane as a user does it, through Qt's keyboard and
+// mouse events: the editing-action table, paging, scrolling, wrapping, the
+// context menu and input methods.
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -9,43 +9,42 @@
 #include <vector>
 
 #include "textpane_fixture.h"
+#include "unit/text_editing_table.h"
 
 namespace velmora_test {
 namespace {
 
-struct TAction {
-  enum { Key, Type, Click, ShiftClick, DoubleClick, Drag, DoubleClickDrag } Kind;
-  int Code = 0;                           // Key: the key; Click kinds: the document position
-  Qt::KeyboardModifiers Mods = Qt::NoModifier;
-  const char* Text = "";                  // Type: UTF-8 typed text; Drag: unused
-  std::size_t To = 0;                     // Drag: where the drag ends
-};
-
-TAction K(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {TAction::Key, key, mods, "", 0}; }
-TAction T(const char* text) { return {TAction::Type, 0, Qt::NoModifier, text, 0}; }
-TAction C(int pos) { return {TAction::Click, pos, Qt::NoModifier, "", 0}; }
-TAction SC(int pos) { return {TAction::ShiftClick, pos, Qt::NoModifier, "", 0}; }
-TAction DC(int pos) { return {TAction::DoubleClick, pos, Qt::NoModifier, "", 0}; }
-TAction D(int from, int to) { return {TAction::Drag, from, Qt::NoModifier, "", static_cast<std::size_t>(to)}; }
-TAction DCD(int from, int to) {
-  return {TAction::DoubleClickDrag, from, Qt::NoModifier, "", static_cast<std::size_t>(to)};
+Qt::Key QtKey(vcl::TEditKey key) {
+  switch (key) {
+    case vcl::TEditKey::Left: return Qt::Key_Left;
+    case vcl::TEditKey::Right: return Qt::Key_Right;
+    case vcl::TEditKey::Up: return Qt::Key_Up;
+    case vcl::TEditKey::Down: return Qt::Key_Down;
+    case vcl::TEditKey::Home: return Qt::Key_Home;
+    case vcl::TEditKey::End: return Qt::Key_End;
+    case vcl::TEditKey::Backspace: return Qt::Key_Backspace;
+    case vcl::TEditKey::Delete: return Qt::Key_Delete;
+    case vcl::TEditKey::Insert: return Qt::Key_Insert;
+    case vcl::TEditKey::Return: return Qt::Key_Return;
+    case vcl::TEditKey::A: return Qt::Key_A;
+    case vcl::TEditKey::C: return Qt::Key_C;
+    case vcl::TEditKey::V: return Qt::Key_V;
+    case vcl::TEditKey::X: return Qt::Key_X;
+    case vcl::TEditKey::Z: return Qt::Key_Z;
+  }
+  return Qt::Key_unknown;
 }
 
-const Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
-const Qt::KeyboardModifiers Ctrl = Qt::ControlModifier;
-const Qt::KeyboardModifiers CtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+Qt::KeyboardModifiers QtMods(unsigned mods) {
+  Qt::KeyboardModifiers qt;
+  if (mods & vcl::Shift) qt |= Qt::ShiftModifier;
+  if (mods & vcl::Ctrl) qt |= Qt::ControlModifier;
+  if (mods & vcl::Alt) qt |= Qt::AltModifier;
+  return qt;
+}
 
-struct TEditCase {
-  const char* Name;
-  std::string Text;        // the pane's text before
-  std::size_t Anchor;      // selection before: anchor and caret
-  std::size_t Caret;
-  std::vector<TAction> Actions;
-  std::string After;       // the text after
-  std::size_t AfterAnchor; // selection after
-  std::size_t AfterCaret;
-};
-
+// The table through the real pane: keys pressed, text typed, clicks and
+// drags at the points where the positions show.
 class EditingActions : public TextPaneTest, public ::testing::WithParamInterface<TEditCase> {};
 
 TEST_P(EditingActions, LeaveTextAndSelection) {
@@ -54,21 +53,21 @@ TEST_P(EditingActions, LeaveTextAndSelection) {
   pane.SetSelection(c.Anchor, c.Caret);
   for (const TAction& a : c.Actions) {
     switch (a.Kind) {
-      case TAction::Key: QTest::keyClick(&pane, static_cast<Qt::Key>(a.Code), a.Mods); break;
+      case TAction::Key: QTest::keyClick(&pane, QtKey(a.Pressed), QtMods(a.Mods)); break;
       case TAction::Type: Type(QString::fromUtf8(a.Text)); break;
       case TAction::Click:
-        QTest::mouseClick(pane.viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(a.Code));
+        QTest::mouseClick(pane.viewport(), Qt::LeftButton, Qt::NoModifier, PointOf(a.Pos));
         break;
       case TAction::ShiftClick:
-        QTest::mouseClick(pane.viewport(), Qt::LeftButton, Qt::ShiftModifier, PointOf(a.Code));
+        QTest::mouseClick(pane.viewport(), Qt::LeftButton, Qt::ShiftModifier, PointOf(a.Pos));
         break;
       case TAction::DoubleClick: {
-        QPoint p = PointOf(a.Code) + QPoint(1, 0);
+        QPoint p = PointOf(a.Pos) + QPoint(1, 0);
         QTest::mouseDClick(pane.viewport(), Qt::LeftButton, Qt::NoModifier, p);
         break;
       }
-      case TAction::Drag: Drag(a.Code, a.To); break;
-      case TAction::DoubleClickDrag: DoubleClickDrag(a.Code, a.To); break;
+      case TAction::Drag: Drag(a.Pos, a.To); break;
+      case TAction::DoubleClickDrag: DoubleClickDrag(a.Pos, a.To); break;
     }
   }
   EXPECT_EQ(pane.Text(), c.After);
@@ -76,74 +75,17 @@ TEST_P(EditingActions, LeaveTextAndSelection) {
   EXPECT_EQ(pane.CaretPos(), c.AfterCaret);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EditingActions,
-    ::testing::Values(
-        // typing
-        TEditCase{"TypeAtStart", "abc", 0, 0, {T("x")}, "xabc", 1, 1},
-        TEditCase{"TypeReplacesSelection", "abc", 0, 2, {T("z")}, "zc", 1, 1},
-        TEditCase{"TypeMultiByte", "ab", 1, 1, {T("é")}, "a\xC3\xA9" "b", 3, 3},
-        TEditCase{"EnterInsertsCrLf", "ab", 1, 1, {K(Qt::Key_Return)}, "a\r\nb", 3, 3},
-        TEditCase{"TabIsNotInserted", "ab", 1, 1, {K(Qt::Key_Tab)}, "ab", 1, 1},
-        // deleting
-        TEditCase{"Backspace", "abc", 3, 3, {K(Qt::Key_Backspace)}, "ab", 2, 2},
-        TEditCase{"BackspaceTakesCrLfWhole", "a\r\nb", 3, 3, {K(Qt::Key_Backspace)}, "ab", 1, 1},
-        TEditCase{"BackspaceTakesCharacterWhole", "a\xC3\xA9", 3, 3, {K(Qt::Key_Backspace)}, "a", 1, 1},
-        TEditCase{"BackspaceAtStart", "ab", 0, 0, {K(Qt::Key_Backspace)}, "ab", 0, 0},
-        TEditCase{"DeleteTakesCrLfWhole", "a\r\nb", 1, 1, {K(Qt::Key_Delete)}, "ab", 1, 1},
-        TEditCase{"DeleteSelection", "abcd", 3, 1, {K(Qt::Key_Delete)}, "ad", 1, 1},
-        TEditCase{"DeleteAtEnd", "ab", 2, 2, {K(Qt::Key_Delete)}, "ab", 2, 2},
-        // caret movement
-        TEditCase{"LeftOverCrLf", "a\r\nb", 3, 3, {K(Qt::Key_Left)}, "a\r\nb", 1, 1},
-        TEditCase{"RightOverCrLf", "a\r\nb", 1, 1, {K(Qt::Key_Right)}, "a\r\nb", 3, 3},
-        TEditCase{"RightOverMultiByte", "\xC3\xA9x", 0, 0, {K(Qt::Key_Right)}, "\xC3\xA9x", 2, 2},
-        TEditCase{"ShiftRightSelects", "abc", 0, 0, {K(Qt::Key_Right, Shift), K(Qt::Key_Right, Shift)}, "abc", 0, 2},
-        TEditCase{"LeftCollapsesToStart", "abc", 1, 3, {K(Qt::Key_Left)}, "abc", 1, 1},
-        TEditCase{"RightCollapsesToEnd", "abc", 2, 0, {K(Qt::Key_Right)}, "abc", 2, 2},
-        TEditCase{"CtrlRightByWords", "foo bar baz", 0, 0, {K(Qt::Key_Right, Ctrl)}, "foo bar baz", 4, 4},
-        TEditCase{"CtrlRightTwice", "foo bar baz", 0, 0, {K(Qt::Key_Right, Ctrl), K(Qt::Key_Right, Ctrl)},
-                  "foo bar baz", 8, 8},
-        TEditCase{"CtrlRightAtLineEnd", "ab\r\ncd", 2, 2, {K(Qt::Key_Right, Ctrl)}, "ab\r\ncd", 4, 4},
-        TEditCase{"CtrlLeftByWords", "foo bar baz", 11, 11, {K(Qt::Key_Left, Ctrl)}, "foo bar baz", 8, 8},
-        TEditCase{"CtrlLeftFromSpaces", "foo bar  ", 9, 9, {K(Qt::Key_Left, Ctrl)}, "foo bar  ", 4, 4},
-        TEditCase{"CtrlLeftAtLineStart", "ab\r\ncd", 4, 4, {K(Qt::Key_Left, Ctrl)}, "ab\r\ncd", 2, 2},
-        TEditCase{"CtrlShiftLeftSelectsWord", "foo bar", 7, 7, {K(Qt::Key_Left, CtrlShift)}, "foo bar", 7, 4},
-        TEditCase{"End", "abc\r\ndef", 5, 5, {K(Qt::Key_End)}, "abc\r\ndef", 8, 8},
-        TEditCase{"Home", "abc\r\ndef", 7, 7, {K(Qt::Key_Home)}, "abc\r\ndef", 5, 5},
-        TEditCase{"ShiftHome", "abc\r\ndef", 7, 7, {K(Qt::Key_Home, Shift)}, "abc\r\ndef", 7, 5},
-        TEditCase{"CtrlEndToEmptyLastLine", "ab\r\n", 0, 0, {K(Qt::Key_End, Ctrl)}, "ab\r\n", 4, 4},
-        TEditCase{"CtrlShiftEnd", "abc\r\ndef", 5, 5, {K(Qt::Key_End, CtrlShift)}, "abc\r\ndef", 5, 8},
-        TEditCase{"CtrlShiftHome", "abc\r\ndef", 5, 5, {K(Qt::Key_Home, CtrlShift)}, "abc\r\ndef", 5, 0},
-        TEditCase{"UpKeepsColumn", "abc\r\ndef", 6, 6, {K(Qt::Key_Up)}, "abc\r\ndef", 1, 1},
-        TEditCase{"DownKeepsColumn", "abc\r\ndef", 2, 2, {K(Qt::Key_Down)}, "abc\r\ndef", 7, 7},
-        TEditCase{"DownOnLastLineStays", "abc\r\ndef", 6, 6, {K(Qt::Key_Down)}, "abc\r\ndef", 6, 6},
-        TEditCase{"DownThroughShortLine", "abc\r\n\r\ndef", 2, 2, {K(Qt::Key_Down), K(Qt::Key_Down)},
-                  "abc\r\n\r\ndef", 9, 9},
-        TEditCase{"ShiftDownSelects", "abc\r\ndef", 1, 1, {K(Qt::Key_Down, Shift)}, "abc\r\ndef", 1, 6},
-        TEditCase{"EndThenTypeOnEmptyLastLine", "ab\r\n", 0, 0, {K(Qt::Key_End, Ctrl), T("c")}, "ab\r\nc", 5, 5},
-        // whole text, undo
-        TEditCase{"CtrlASelectsAll", "ab\r\ncd", 1, 1, {K(Qt::Key_A, Ctrl)}, "ab\r\ncd", 0, 6},
-        TEditCase{"UndoTyping", "abc", 3, 3, {T("xy"), K(Qt::Key_Z, Ctrl)}, "abc", 3, 3},
-        TEditCase{"UndoTwiceRedoes", "abc", 3, 3, {T("xy"), K(Qt::Key_Z, Ctrl), K(Qt::Key_Z, Ctrl)}, "abcxy", 5, 5},
-        TEditCase{"UndoBackspaceRun", "abc", 3, 3,
-                  {K(Qt::Key_Backspace), K(Qt::Key_Backspace), K(Qt::Key_Z, Ctrl)}, "abc", 3, 3},
-        TEditCase{"UndoDeletedSelection", "abcd", 1, 3, {K(Qt::Key_Delete), K(Qt::Key_Z, Ctrl)}, "abcd", 1, 3},
-        TEditCase{"AltBackspaceUndoes", "ab", 2, 2, {T("c"), K(Qt::Key_Backspace, Qt::AltModifier)}, "ab", 2, 2},
-        TEditCase{"UndoOnlyLastStep", "ab", 2, 2, {T("c"), K(Qt::Key_Left), T("d"), K(Qt::Key_Z, Ctrl)}, "abc", 2, 2},
-        // mouse
-        TEditCase{"ClickPlacesCaret", "abc\r\ndef", 0, 0, {C(6)}, "abc\r\ndef", 6, 6},
-        TEditCase{"ClickDropsSelection", "abc\r\ndef", 0, 3, {C(1)}, "abc\r\ndef", 1, 1},
-        TEditCase{"ShiftClickSelects", "abc\r\ndef", 1, 1, {SC(7)}, "abc\r\ndef", 1, 7},
-        TEditCase{"DoubleClickSelectsWordAndSpace", "foo bar baz", 0, 0, {DC(5)}, "foo bar baz", 4, 8},
-        TEditCase{"DoubleClickOnLastWord", "foo bar", 0, 0, {DC(5)}, "foo bar", 4, 7},
-        TEditCase{"DragSelects", "abc\r\ndef", 0, 0, {D(1, 6)}, "abc\r\ndef", 1, 6},
-        TEditCase{"DragBackwards", "abc\r\ndef", 0, 0, {D(7, 2)}, "abc\r\ndef", 7, 2},
-        // a drag after a double-click selects whole words, keeping the first
-        TEditCase{"DoubleClickDragForwardByWords", "foo bar baz qux", 0, 0, {DCD(5, 9)}, "foo bar baz qux", 4, 12},
-        TEditCase{"DoubleClickDragBackwardByWords", "foo bar baz qux", 0, 0, {DCD(9, 1)}, "foo bar baz qux", 12, 0},
-        TEditCase{"DoubleClickDragWithinTheWord", "foo bar baz", 0, 0, {DCD(5, 6)}, "foo bar baz", 4, 8},
-        TEditCase{"DoubleClickDragOntoNextLine", "foo bar\r\nbaz qux", 0, 0, {DCD(1, 10)}, "foo bar\r\nbaz qux", 0, 13}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, EditingActions, ::testing::ValuesIn(EditingActionTable()),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(TextPaneTest, TabIsNotInserted) {
+  // Tab is the window's key for moving the focus.
+  pane.SetText("ab");
+  pane.SetSelection(1, 1);
+  QTest::keyClick(&pane, Qt::Key_Tab);
+  EXPECT_EQ(pane.Text(), "ab");
+  EXPECT_EQ(pane.CaretPos(), 1u);
+}
 
 TEST_F(TextPaneTest, PageDownMovesCaretAndViewByAPage) {
   std::string text;

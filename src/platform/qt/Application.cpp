@@ -6,7 +6,9 @@
 #include <QPointer>
 #include <QSettings>
 #include <QKeySequence>
+#include <QTimer>
 
+#include <memory>
 #include <new>
 
 #include "platform/Exceptions.h"
@@ -86,6 +88,26 @@ void TApplication::Guard(const std::function<void()>& code) noexcept {
   } catch (const std::exception& e) {
     ShowException(Exception(e.what()));
   }
+}
+
+}  // namespace vcl
+
+namespace vcl {
+
+void TApplication::GuardPaint(const std::function<void()>& code) noexcept {
+  std::shared_ptr<Exception> error;
+  try {
+    code();
+  } catch (const Exception& e) {
+    error = std::make_shared<Exception>(e);
+  } catch (const std::bad_alloc&) {
+    error = std::make_shared<Exception>(EOutOfMemory(SOutOfMemory));
+  } catch (const std::exception& e) {
+    error = std::make_shared<Exception>(e.what());
+  }
+  if (error) QTimer::singleShot(0, [error] {
+    if (Application) Application->ShowException(*error);
+  });
 }
 
 }  // namespace vcl

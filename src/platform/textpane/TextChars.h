@@ -21,6 +21,8 @@ class TCharDecoder {
   // Follows the code page in force; cheap when it did not change.
   void Refresh();
   TCodePageKind Kind() const { return kind_; }
+  // Bytes below 0x80 are the ASCII characters, one UTF-16 unit each.
+  bool AsciiIsAscii() const { return asciiSame_; }
   // Changes whenever the code page did, so that what was decoded can be dropped.
   std::uint64_t Generation() const { return generation_; }
 

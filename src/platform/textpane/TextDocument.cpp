@@ -32,24 +32,33 @@ struct TTextDocument::TUndoStep {
   std::vector<TPiece> Pieces;
   std::size_t SelStart;
   std::size_t SelEnd;
+  // The first position that the step's edits changed: before it, the text
+  // with and without the step is the same.
+  std::size_t ChangedFrom;
 };
 
 TTextDocument::TTextDocument() { RebuildSums(); }
 TTextDocument::~TTextDocument() = default;
 
 void TTextDocument::SetText(std::string bytes) {
+  // Everything that allocates comes first: a text that does not fit in
+  // memory leaves the document as it was.
+  std::vector<std::uint32_t> feeds;
+  std::uint32_t count = CollectLineFeeds(bytes, 0, feeds);
+  std::vector<TPiece> pieces;
+  if (!bytes.empty()) pieces.push_back({Original, 0, static_cast<std::uint32_t>(bytes.size()), count});
+  starts_.reserve(2);
+  lineFeeds_.reserve(2);
   original_ = std::move(bytes);
-  std::vector<std::uint32_t>().swap(originalFeeds_);
-  std::uint32_t feeds = CollectLineFeeds(original_, 0, originalFeeds_);
+  originalFeeds_.swap(feeds);
   std::string().swap(added_);
   std::vector<std::uint32_t>().swap(addedFeeds_);
   prepended_.Clear();
   std::vector<std::uint32_t>().swap(prependedFeeds_);
-  pieces_.clear();
-  if (!original_.empty())
-    pieces_.push_back({Original, 0, static_cast<std::uint32_t>(original_.size()), feeds});
+  pieces_.swap(pieces);
   undo_.reset();
   ++version_;
+  Changed(0);
   RebuildSums();
 }
 
@@ -59,6 +68,9 @@ void TTextDocument::InsertAtTop(std::string_view bytes, std::string_view tail) {
   std::size_t size = bytes.size() + tail.size();
   if (size == 0) return;
   if (prepended_.Length() + size > BufferLimit) Compact();
+  ReservePieces(1);
+  // Should Prepend fail half way, the bytes it put in front belong to no
+  // piece: the text stays as it was.
   std::size_t oldFront = prepended_.Length();
   std::size_t feedsBefore = prependedFeeds_.size();
   Prepend(bytes, tail);
@@ -82,6 +94,7 @@ void TTextDocument::InsertAtTop(std::string_view bytes, std::string_view tail) {
   }
   undo_.reset();
   ++version_;
+  Changed(0);
 }
 
 void TTextDocument::Replace(std::size_t pos, std::size_t count, std::string_view bytes) {
@@ -89,12 +102,15 @@ void TTextDocument::Replace(std::size_t pos, std::size_t count, std::string_view
   count = std::min(count, length_ - pos);
   if (count == 0 && bytes.empty()) return;
   if (added_.size() + bytes.size() > BufferLimit) Compact();
+  // What may fail comes first: room for two splits and one new piece, and
+  // the new bytes, which belong to no piece until the list is changed.
+  ReservePieces(3);
+  std::size_t feedsBefore = addedFeeds_.size();
+  std::uint32_t offset = bytes.empty() ? 0 : AppendAdded(bytes);
   std::size_t first = SplitAt(pos);
   std::size_t last = SplitAt(pos + count);
   pieces_.erase(pieces_.begin() + static_cast<std::ptrdiff_t>(first), pieces_.begin() + static_cast<std::ptrdiff_t>(last));
   if (!bytes.empty()) {
-    std::size_t feedsBefore = addedFeeds_.size();
-    std::uint32_t offset = AppendAdded(bytes);
     auto feeds = static_cast<std::uint32_t>(addedFeeds_.size() - feedsBefore);
     auto length = static_cast<std::uint32_t>(bytes.size());
     // Typing appends to the piece it typed last.
@@ -106,8 +122,20 @@ void TTextDocument::Replace(std::size_t pos, std::size_t count, std::string_view
       pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(first), TPiece{Added, offset, length, feeds});
     }
   }
+  if (undo_) undo_->ChangedFrom = std::min(undo_->ChangedFrom, pos);
   ++version_;
+  Changed(pos);
   RebuildSums();
+}
+
+void TTextDocument::ReplaceAsNewStep(std::size_t pos, std::size_t count, std::string_view bytes,
+                                     std::size_t selStart, std::size_t selEnd) {
+  // Compacting drops the buffers that a step's pieces point into: it must
+  // come before the step is taken.
+  if (added_.size() + bytes.size() > BufferLimit) Compact();
+  auto step = std::make_unique<TUndoStep>(TUndoStep{pieces_, selStart, selEnd, std::min(pos, length_)});
+  Replace(pos, count, bytes);
+  undo_ = std::move(step);
 }
 
 std::string TTextDocument::Text() const {
@@ -178,19 +206,41 @@ std::size_t TTextDocument::LineOfPos(std::size_t pos) const {
 }
 
 void TTextDocument::SaveUndo(std::size_t selStart, std::size_t selEnd) {
-  undo_ = std::make_unique<TUndoStep>(TUndoStep{pieces_, selStart, selEnd});
+  undo_ = std::make_unique<TUndoStep>(TUndoStep{pieces_, selStart, selEnd, std::numeric_limits<std::size_t>::max()});
 }
 
 void TTextDocument::DropUndo() { undo_.reset(); }
 
 bool TTextDocument::Undo(std::size_t& selStart, std::size_t& selEnd) {
   if (!undo_) return false;
+  if (undo_->Pieces.size() > pieces_.size()) ReservePieces(undo_->Pieces.size() - pieces_.size());
   std::swap(pieces_, undo_->Pieces);
   std::swap(selStart, undo_->SelStart);
   std::swap(selEnd, undo_->SelEnd);
   ++version_;
+  Changed(undo_->ChangedFrom);
   RebuildSums();
   return true;
+}
+
+std::size_t TTextDocument::UnchangedBefore(std::uint64_t version) const {
+  std::size_t from = std::numeric_limits<std::size_t>::max();
+  if (version > version_ || version_ - version > ChangesKept) return 0;
+  for (std::uint64_t v = version + 1; v <= version_; ++v) {
+    const TChange& change = changes_[v % ChangesKept];
+    if (change.Version != v) return 0;
+    from = std::min(from, change.From);
+  }
+  return from;
+}
+
+void TTextDocument::Changed(std::size_t from) { changes_[version_ % ChangesKept] = {version_, from}; }
+
+void TTextDocument::ReservePieces(std::size_t extra) {
+  std::size_t need = pieces_.size() + extra;
+  if (pieces_.capacity() < need) pieces_.reserve(std::max(need, 2 * pieces_.capacity()));
+  for (auto* sums : {&starts_, &lineFeeds_})
+    if (sums->capacity() < need + 1) sums->reserve(std::max(need + 1, 2 * sums->capacity()));
 }
 
 const char* TTextDocument::PieceData(const TPiece& piece) const {

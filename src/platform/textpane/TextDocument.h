@@ -40,7 +40,12 @@ class TTextDocument {
   void InsertAtTop(std::string_view bytes, std::string_view tail = {});
   void Clear();
   // Replaces `count` bytes at `pos` with `bytes` (an insertion when count is 0).
+  // Every change of the text either happens whole or, when memory runs out,
+  // not at all.
   void Replace(std::size_t pos, std::size_t count, std::string_view bytes);
+  // As Replace, after remembering the text and the selection as the step to undo.
+  void ReplaceAsNewStep(std::size_t pos, std::size_t count, std::string_view bytes, std::size_t selStart,
+                        std::size_t selEnd);
 
   std::size_t Length() const { return length_; }
   std::string Text() const;
@@ -70,6 +75,9 @@ class TTextDocument {
 
   // Counts each change of the text, so that caches can tell they are stale.
   std::uint64_t Version() const { return version_; }
+  // The bytes before the returned position are the same as at `version`
+  // (0 when that is too long ago to tell).
+  std::size_t UnchangedBefore(std::uint64_t version) const;
   std::size_t PieceCount() const { return pieces_.size(); }
 
  private:
@@ -92,8 +100,11 @@ class TTextDocument {
   std::size_t SplitAt(std::size_t pos);
   std::uint32_t AppendAdded(std::string_view bytes);
   void Prepend(std::string_view bytes, std::string_view tail);
+  // Room for `extra` more pieces, so that the edit after it cannot fail half done.
+  void ReservePieces(std::size_t extra);
   void RebuildSums();
   void Compact();
+  void Changed(std::size_t from);
 
   std::string original_;
   std::vector<std::uint32_t> originalFeeds_;
@@ -108,6 +119,13 @@ class TTextDocument {
   std::size_t length_ = 0;
   std::uint64_t version_ = 0;
   std::unique_ptr<TUndoStep> undo_;
+  // Where the latest changes began, for UnchangedBefore.
+  struct TChange {
+    std::uint64_t Version;
+    std::size_t From;
+  };
+  static constexpr std::size_t ChangesKept = 32;
+  TChange changes_[ChangesKept] = {};
 };
 
 }  // namespace vcl

@@ -95,8 +95,7 @@ class TTextPaneAccessible : public QAccessibleWidget,
   }
   void setText(QAccessible::Text t, const QString& text) override {
     if (t != QAccessible::Value) return QAccessibleWidget::setText(t, text);
-    pane_->SetSelection(0, pane_->TextLength());
-    Replace(text);
+    Replace(0, pane_->TextLength(), text);
   }
 
   // QAccessibleTextInterface
@@ -108,10 +107,16 @@ class TTextPaneAccessible : public QAccessibleWidget,
   }
   int selectionCount() const override { return pane_->SelLength() > 0 ? 1 : 0; }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
-  void removeSelection(int) override { pane_->SetSelection(pane_->CaretPos(), pane_->CaretPos()); }
-  void setSelection(int, int start, int end) override { pane_->SetSelection(Pos(start), Pos(end)); }
+  void removeSelection(int) override {
+    TTextPaneWidget::Guarded([this] { pane_->SetSelection(pane_->CaretPos(), pane_->CaretPos()); });
+  }
+  void setSelection(int, int start, int end) override {
+    TTextPaneWidget::Guarded([&] { pane_->SetSelection(Pos(start), Pos(end)); });
+  }
   int cursorPosition() const override { return Unit(pane_->CaretPos()); }
-  void setCursorPosition(int position) override { pane_->SetSelection(Pos(position), Pos(position)); }
+  void setCursorPosition(int position) override {
+    TTextPaneWidget::Guarded([&] { pane_->SetSelection(Pos(position), Pos(position)); });
+  }
   QString text(int start, int end) const override {
     std::size_t from = Pos(start), to = Pos(end);
     return from < to ? Map().Text(from, to) : QString();
@@ -126,7 +131,9 @@ class TTextPaneAccessible : public QAccessibleWidget,
     if (!pane_->viewport()->rect().contains(local)) return -1;
     return Unit(pane_->PosAt(local));
   }
-  void scrollToSubstring(int start, int) override { pane_->SetSelection(Pos(start), Pos(start)); }
+  void scrollToSubstring(int start, int) override {
+    TTextPaneWidget::Guarded([&] { pane_->SetSelection(Pos(start), Pos(start)); });
+  }
   QString attributes(int, int* start, int* end) const override {
     *start = 0;
     *end = characterCount();
@@ -137,8 +144,7 @@ class TTextPaneAccessible : public QAccessibleWidget,
   void deleteText(int start, int end) override { replaceText(start, end, QString()); }
   void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
   void replaceText(int start, int end, const QString& text) override {
-    pane_->SetSelection(Pos(start), Pos(end));
-    Replace(text);
+    TTextPaneWidget::Guarded([&] { Replace(Pos(start), Pos(end), text); });
   }
 
  private:
@@ -148,9 +154,13 @@ class TTextPaneAccessible : public QAccessibleWidget,
   }
   int Unit(std::size_t pos) const { return static_cast<int>(std::min<std::size_t>(Map().UnitOf(pos), INT32_MAX)); }
   std::size_t Pos(int unit) const { return Map().PosOf(static_cast<std::size_t>(std::max(unit, 0))); }
-  void Replace(const QString& text) {
-    QByteArray utf8 = text.toUtf8();
-    pane_->SetSelText(Utf8ToAnsi(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
+  // A screen reader's edit, as a paste over the given bytes would make it.
+  void Replace(std::size_t from, std::size_t to, const QString& text) {
+    TTextPaneWidget::Guarded([&] {
+      QByteArray utf8 = text.toUtf8();
+      pane_->SetSelection(from, to);
+      pane_->SetSelText(Utf8ToAnsi(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
+    });
   }
 
   TTextPaneWidget* pane_;

@@ -1,18 +1,18 @@
-// The pane's text, view, scrolling and painting. Keys, mouse, clipboard and
-// input methods are in TextPaneInput.cpp.
+// The pane's view: layout, scrolling and painting, and what the editor is
+// told when it changes something. Keys, mouse, clipboard and input methods
+// are in TextPaneInput.cpp.
 #include "platform/textpane/TextPaneWidget.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <QTextLayout>
 #include <algorithm>
-#include <new>
 
+#include "platform/Forms.h"
 #include "platform/textpane/TextPaneAccessible.h"
 
 namespace vcl {
@@ -33,7 +33,8 @@ QFont PaneFont(QFont font) {
 
 }  // namespace
 
-TTextPaneWidget::TTextPaneWidget(QWidget* parent) : QAbstractScrollArea(parent), rows_(doc_, decoder_) {
+TTextPaneWidget::TTextPaneWidget(QWidget* parent)
+    : QAbstractScrollArea(parent), clipboard_(MakeSystemClipboard()), rows_(editor_.Document(), decoder_) {
   InstallTextPaneAccessibility();
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(2);
@@ -45,6 +46,8 @@ TTextPaneWidget::TTextPaneWidget(QWidget* parent) : QAbstractScrollArea(parent),
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
   viewport()->setCursor(Qt::IBeamCursor);
+  editor_.SetView(this);
+  editor_.SetClipboard(clipboard_.get());
   decoder_.Refresh();
   rows_.SetFont(PaneFont(font()));
   Relayout();
@@ -52,50 +55,24 @@ TTextPaneWidget::TTextPaneWidget(QWidget* parent) : QAbstractScrollArea(parent),
 
 TTextPaneWidget::~TTextPaneWidget() = default;
 
-bool TTextPaneWidget::SetText(std::string bytes) {
-  bool fits = bytes.size() <= MaxCapacity;
-  if (fits)
-    doc_.SetText(std::move(bytes));
-  else
-    doc_.Clear();
-  caret_ = anchor_ = top_ = 0;
-  caretAtRowEnd_ = false;
-  goalX_ = -1;
-  lastEdit_ = TEditKind::None;
-  AfterTextChange();
-  return fits;
-}
-
-bool TTextPaneWidget::InsertAtTop(std::string_view bytes, std::string_view tail) {
-  std::size_t size = bytes.size() + tail.size();
-  if (bytes.size() > MaxCapacity || size > MaxCapacity - doc_.Length()) return false;
-  if (size == 0) return true;
-  doc_.InsertAtTop(bytes, tail);
-  // As the edit field's own replace of an empty selection at the start: the
-  // caret ends after the inserted bytes, the view keeps its text.
-  caret_ = anchor_ = size;
-  caretAtRowEnd_ = false;
-  if (top_ > 0) top_ += bytes.size();
-  lastEdit_ = TEditKind::None;
-  // Scroll bars, the repaint and the rest catch up once, when the event loop
-  // next runs: line after line may arrive here without a pause, and asking
-  // for a repaint per line costs more than inserting it.
-  if (!refreshPending_) {
-    refreshPending_ = true;
-    Repaint();
-    QMetaObject::invokeMethod(this, [this] { FinishPendingRefresh(); }, Qt::QueuedConnection);
+void TTextPaneWidget::Guarded(const std::function<void()>& code) {
+  if (Application) {
+    Application->Guard(code);
+    return;
   }
-  return true;
+  // A pane on its own (tests, measurements) has no error box to show in.
+  try {
+    code();
+  } catch (...) {
+  }
 }
 
-void TTextPaneWidget::FinishPendingRefresh() {
-  if (!refreshPending_) return;
-  refreshPending_ = false;
-  UpdateScrollBars();
-  NotifyAccessibility(true);
+void TTextPaneWidget::Entry(const std::function<void()>& code) {
+  Guarded([&] {
+    decoder_.Refresh();
+    code();
+  });
 }
-
-void TTextPaneWidget::Clear() { SetText(std::string()); }
 
 void TTextPaneWidget::BeginUpdate() { ++updateLock_; }
 
@@ -109,28 +86,26 @@ void TTextPaneWidget::EndUpdate() {
     viewport()->update();
 }
 
-void TTextPaneWidget::SetSelection(std::size_t anchor, std::size_t caret) {
-  decoder_.Refresh();
-  anchor_ = std::min(anchor, doc_.Length());
-  caret_ = std::min(caret, doc_.Length());
-  caretAtRowEnd_ = false;
-  goalX_ = -1;
-  lastEdit_ = TEditKind::None;
-  EnsureCaretVisible();
-  UpdateScrollBars();
-  Repaint();
-  NotifyAccessibility(false);
-}
-
 int TTextPaneWidget::PageRows() const {
   int height = viewport()->height() - TopMargin;
   return std::max(1, height / std::max(1, QFontMetrics(PaneFont(font())).height()));
 }
 
-std::unique_ptr<TTextPaneWidget::TLaidRow> TTextPaneWidget::LayRow(std::size_t rowStart) {
+int TTextPaneWidget::TLaidRow::UnitOf(std::size_t pos) const {
+  std::size_t rel = std::min(pos, Row.End) - std::min(pos, Row.Start);
+  auto it = std::lower_bound(Offsets.begin(), Offsets.end(), static_cast<std::uint32_t>(rel));
+  return static_cast<int>(it - Offsets.begin());
+}
+
+std::size_t TTextPaneWidget::TLaidRow::PosOf(int unit) const {
+  unit = std::clamp(unit, 0, static_cast<int>(Offsets.size()) - 1);
+  return Row.Start + Offsets[static_cast<std::size_t>(unit)];
+}
+
+std::unique_ptr<TTextPaneWidget::TLaidRow> TTextPaneWidget::LayRow(std::size_t rowStart) const {
   auto laid = std::make_unique<TLaidRow>();
   laid->Row = rows_.RowAt(rowStart);
-  std::string bytes = doc_.Read(laid->Row.Start, laid->Row.End - laid->Row.Start);
+  std::string bytes = Document().Read(laid->Row.Start, laid->Row.End - laid->Row.Start);
   std::u16string text;
   decoder_.Decode(bytes, text, laid->Offsets);
   laid->Text = QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
@@ -141,8 +116,9 @@ std::unique_ptr<TTextPaneWidget::TLaidRow> TTextPaneWidget::LayRow(std::size_t r
   option.setTabStopDistance(rows_.TabDistance());
   laid->Layout.setTextOption(option);
   laid->Layout.setCacheEnabled(true);
-  if (!preedit_.isEmpty() && caret_ >= laid->Row.Start && caret_ <= laid->Row.End)
-    laid->Layout.setPreeditArea(laid->UnitOf(caret_), preedit_);
+  std::size_t caret = CaretPos();
+  if (!preedit_.isEmpty() && caret >= laid->Row.Start && caret <= laid->Row.End)
+    laid->Layout.setPreeditArea(laid->UnitOf(caret), preedit_);
   laid->Layout.beginLayout();
   QTextLine line = laid->Layout.createLine();
   if (line.isValid()) {
@@ -154,17 +130,61 @@ std::unique_ptr<TTextPaneWidget::TLaidRow> TTextPaneWidget::LayRow(std::size_t r
 }
 
 void TTextPaneWidget::Relayout() {
-  decoder_.Refresh();
   rows_.SetWidth(std::max(1, viewport()->width() - LeftMargin - RightMargin));
   top_ = rows_.RowStartOf(top_);
   UpdateScrollBars();
   Repaint();
 }
 
+void TTextPaneWidget::CaretMoved() {
+  decoder_.Refresh();
+  EnsureCaretVisible();
+  UpdateScrollBars();
+  RestartBlink();
+  Repaint();
+  NotifyAccessibility(false);
+}
+
+void TTextPaneWidget::TextChanged(const TTextChange& change) {
+  switch (change.Kind) {
+    case TTextChange::Whole:
+      top_ = 0;
+      AfterTextChange();
+      return;
+    case TTextChange::AtTop:
+      // The view keeps its text. Scroll bars, the repaint and the rest catch
+      // up once, when the event loop next runs: line after line may arrive
+      // here without a pause, and asking for a repaint per line costs more
+      // than inserting it.
+      if (top_ > 0) top_ += change.Inserted;
+      if (!refreshPending_) {
+        refreshPending_ = true;
+        Repaint();
+        QMetaObject::invokeMethod(this, [this] { Entry([this] { FinishPendingRefresh(); }); }, Qt::QueuedConnection);
+      }
+      return;
+    case TTextChange::Edit:
+      if (top_ > change.From)
+        top_ = top_ >= change.From + change.Removed ? top_ - change.Removed + change.Inserted : change.From;
+      AfterTextChange();
+      RestartBlink();
+      return;
+  }
+}
+
+void TTextPaneWidget::Refused() { QApplication::beep(); }
+
+void TTextPaneWidget::FinishPendingRefresh() {
+  if (!refreshPending_) return;
+  refreshPending_ = false;
+  UpdateScrollBars();
+  NotifyAccessibility(true);
+}
+
 void TTextPaneWidget::AfterTextChange() {
   decoder_.Refresh();
   refreshPending_ = false;
-  top_ = rows_.RowStartOf(std::min(top_, doc_.Length()));
+  top_ = rows_.RowStartOf(std::min(top_, TextLength()));
   EnsureCaretVisible();
   UpdateScrollBars();
   Repaint();
@@ -178,8 +198,8 @@ void TTextPaneWidget::Repaint() {
 void TTextPaneWidget::UpdateScrollBars() {
   if (updateLock_ > 0) return;
   syncingBars_ = true;
-  auto lines = static_cast<long long>(doc_.LineCount());
-  auto topLine = static_cast<long long>(doc_.LineOfPos(top_));
+  auto lines = static_cast<long long>(Document().LineCount());
+  auto topLine = static_cast<long long>(Document().LineOfPos(top_));
   int page = PageRows();
   long long maximum = std::max(lines - page, topLine);
   QScrollBar* bar = verticalScrollBar();
@@ -194,12 +214,14 @@ void TTextPaneWidget::UpdateScrollBars() {
 
 void TTextPaneWidget::scrollContentsBy(int, int) {
   if (syncingBars_) return;
-  top_ = doc_.LineStart(static_cast<std::size_t>(verticalScrollBar()->value()));
-  viewport()->update();
-  NotifyAccessibility(false);
+  Entry([this] {
+    top_ = Document().LineStart(static_cast<std::size_t>(verticalScrollBar()->value()));
+    viewport()->update();
+    NotifyAccessibility(false);
+  });
 }
 
-bool TTextPaneWidget::HasRowsBelow(std::size_t top) {
+bool TTextPaneWidget::HasRowsBelow(std::size_t top) const {
   std::size_t row = top;
   for (int i = 0, page = PageRows(); i < page; ++i)
     if (!rows_.NextRow(row, row)) return false;
@@ -207,7 +229,6 @@ bool TTextPaneWidget::HasRowsBelow(std::size_t top) {
 }
 
 void TTextPaneWidget::ScrollRows(int count) {
-  decoder_.Refresh();
   for (; count > 0 && HasRowsBelow(top_); --count) rows_.NextRow(top_, top_);
   for (; count < 0; ++count)
     if (!rows_.PrevRow(top_, top_)) break;
@@ -215,8 +236,23 @@ void TTextPaneWidget::ScrollRows(int count) {
   viewport()->update();
 }
 
+void TTextPaneWidget::PageBy(int direction, TSelect select) {
+  // The view and the caret go one page together.
+  int page = direction * PageRows();
+  std::size_t top = top_;
+  if (page > 0)
+    for (int i = 0; i < page && HasRowsBelow(top_); ++i) rows_.NextRow(top_, top_);
+  else
+    for (int i = 0; i > page && rows_.PrevRow(top_, top_); --i) {}
+  editor_.MoveByRows(page, select);
+  if (top != top_) {
+    UpdateScrollBars();
+    viewport()->update();
+  }
+}
+
 void TTextPaneWidget::EnsureCaretVisible() {
-  std::size_t caretRow = rows_.RowStartOf(caret_, caretAtRowEnd_);
+  std::size_t caretRow = RowStartOf(editor_.Caret());
   int page = PageRows();
   if (caretRow < top_) {
     top_ = caretRow;
@@ -224,7 +260,7 @@ void TTextPaneWidget::EnsureCaretVisible() {
   }
   // Every line takes a row at least: a caret many lines below is out of view
   // without walking the rows between.
-  if (doc_.LineOfPos(caretRow) - doc_.LineOfPos(top_) < static_cast<std::size_t>(page)) {
+  if (Document().LineOfPos(caretRow) - Document().LineOfPos(top_) < static_cast<std::size_t>(page)) {
     std::size_t row = top_;
     for (int i = 0; i < page; ++i) {
       if (row == caretRow) return;
@@ -236,7 +272,7 @@ void TTextPaneWidget::EnsureCaretVisible() {
     if (!rows_.PrevRow(top_, top_)) break;
 }
 
-QRect TTextPaneWidget::PosRect(std::size_t pos, bool atRowEnd) {
+QRect TTextPaneWidget::PosRect(std::size_t pos, bool atRowEnd) const {
   decoder_.Refresh();
   int height = QFontMetrics(PaneFont(font())).height();
   std::size_t target = rows_.RowStartOf(pos, atRowEnd);
@@ -253,44 +289,47 @@ QRect TTextPaneWidget::PosRect(std::size_t pos, bool atRowEnd) {
   return QRect(LeftMargin, target < top_ ? -height : viewport()->height(), 1, height);
 }
 
-std::size_t TTextPaneWidget::RowPosAtX(std::size_t rowStart, qreal x, bool* atRowEnd) {
+TPlace TTextPaneWidget::PlaceAtX(std::size_t rowStart, double x) {
   auto laid = LayRow(rowStart);
   int unit = laid->Layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
   std::size_t pos = laid->PosOf(unit);
-  bool rowEnd = pos == laid->Row.End && laid->Row.End < laid->Row.LineEnd;
-  if (atRowEnd) *atRowEnd = rowEnd;
-  return pos;
+  return {pos, pos == laid->Row.End && laid->Row.End < laid->Row.LineEnd};
 }
 
-std::size_t TTextPaneWidget::PosAt(QPoint point, bool* atRowEnd) {
+TPlace TTextPaneWidget::PlaceAt(QPoint point) const {
   decoder_.Refresh();
   int height = QFontMetrics(PaneFont(font())).height();
   int index = point.y() < TopMargin ? 0 : (point.y() - TopMargin) / height;
   std::size_t row = top_;
   for (int i = 0; i < index; ++i)
     if (!rows_.NextRow(row, row)) break;
-  return RowPosAtX(row, point.x() - LeftMargin, atRowEnd);
+  auto laid = LayRow(row);
+  int unit = laid->Layout.lineAt(0).xToCursor(point.x() - LeftMargin, QTextLine::CursorBetweenCharacters);
+  std::size_t pos = laid->PosOf(unit);
+  return {pos, pos == laid->Row.End && laid->Row.End < laid->Row.LineEnd};
 }
 
-qreal TTextPaneWidget::CaretX() {
-  auto laid = LayRow(rows_.RowStartOf(caret_, caretAtRowEnd_));
-  return laid->Layout.lineAt(0).cursorToX(laid->UnitOf(caret_));
+double TTextPaneWidget::XOf(TPlace place) {
+  auto laid = LayRow(RowStartOf(place));
+  return laid->Layout.lineAt(0).cursorToX(laid->UnitOf(place.Pos));
 }
 
-bool TTextPaneWidget::SelectionShown() const { return focused_ && anchor_ != caret_; }
+bool TTextPaneWidget::SelectionShown() const { return focused_ && editor_.HasSelection(); }
 
 void TTextPaneWidget::paintEvent(QPaintEvent*) {
-  // Nothing may escape into Qt's event loop; a failed paint leaves the background.
-  try {
+  // An error while painting finishes the paint (the background stays) and
+  // shows its box right after it.
+  QPainter painter(viewport());
+  painter.fillRect(viewport()->rect(), palette().brush(QPalette::Base));
+  auto paint = [&] {
     decoder_.Refresh();
-    QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), palette().brush(QPalette::Base));
     painter.setPen(palette().color(QPalette::Text));
     painter.setFont(PaneFont(font()));
     int height = QFontMetrics(PaneFont(font())).height();
     bool showCaret = focused_ && caretShown_;
-    std::size_t caretRow = showCaret || !preedit_.isEmpty() ? rows_.RowStartOf(caret_, caretAtRowEnd_) : 0;
-    std::size_t selStart = SelStart(), selEnd = SelStart() + SelLength();
+    TPlace caret = editor_.Caret();
+    std::size_t caretRow = showCaret || !preedit_.isEmpty() ? RowStartOf(caret) : 0;
+    std::size_t selStart = editor_.SelStart(), selEnd = editor_.SelEnd();
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
@@ -305,27 +344,35 @@ void TTextPaneWidget::paintEvent(QPaintEvent*) {
       }
       laid->Layout.draw(&painter, QPointF(LeftMargin, y), ranges);
       if (showCaret && row == caretRow) {
-        int unit = laid->UnitOf(caret_);
+        int unit = laid->UnitOf(caret.Pos);
         if (!preedit_.isEmpty()) unit += static_cast<int>(preedit_.size());
         laid->Layout.drawCursor(&painter, QPointF(LeftMargin, y), unit, 1);
       }
       if (!rows_.NextRow(row, row)) break;
     }
+  };
+  if (Application) {
+    Application->GuardPaint(paint);
+    return;
+  }
+  try {
+    paint();
   } catch (...) {
   }
 }
 
 void TTextPaneWidget::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  Relayout();
+  Entry([this] { Relayout(); });
 }
 
 void TTextPaneWidget::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
-  if (event->type() == QEvent::FontChange) {
+  if (event->type() != QEvent::FontChange) return;
+  Entry([this] {
     rows_.SetFont(PaneFont(font()));
     Relayout();
-  }
+  });
 }
 
 void TTextPaneWidget::NotifyAccessibility(bool textChanged) {
@@ -334,7 +381,7 @@ void TTextPaneWidget::NotifyAccessibility(bool textChanged) {
     QAccessibleEvent changed(this, QAccessible::ValueChanged);
     QAccessible::updateAccessibility(&changed);
   }
-  QAccessibleTextCursorEvent moved(this, static_cast<int>(TextPaneUnitOffset(*this, caret_)));
+  QAccessibleTextCursorEvent moved(this, static_cast<int>(TextPaneUnitOffset(*this, CaretPos())));
   QAccessible::updateAccessibility(&moved);
 }
 

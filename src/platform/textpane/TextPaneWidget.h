@@ -1,70 +1,77 @@
 #pragma once
-// The text pane: a plain multi-line edit field over a TTextDocument that stays
-// fast on texts of hundreds of megabytes. Only the rows in view are converted
-// from the code page, laid out and painted; the vertical scroll bar counts
-// lines, and a long line scrolls by rows with the wheel and the keys.
+// The text pane: the view of a TTextEditor that stays fast on texts of
+// hundreds of megabytes. Only the rows in view are converted from the code
+// page, laid out and painted; the vertical scroll bar counts lines, and a
+// long line scrolls by rows with the wheel and the keys. What an edit or a
+// caret move does is the editor's rule; here are layout, painting and Qt's
+// events, each of which runs under the application's guard.
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QString>
 #include <QTextLayout>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/textpane/TextChars.h"
-#include "platform/textpane/TextDocument.h"
+#include "platform/textpane/TextEditor.h"
 #include "platform/textpane/TextRows.h"
 
 class QMenu;
 
 namespace vcl {
 
-class TTextPaneWidget : public QAbstractScrollArea {
+// The desktop's clipboard.
+std::unique_ptr<TClipboardPort> MakeSystemClipboard();
+
+class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
   Q_OBJECT
 
  public:
-  static constexpr std::size_t MaxCapacity = TTextDocument::MaxCapacity;
+  static constexpr std::size_t MaxCapacity = TTextEditor::MaxCapacity;
 
   explicit TTextPaneWidget(QWidget* parent = nullptr);
   ~TTextPaneWidget() override;
 
   // Whole text, already with CR LF line breaks and no NUL. False, and the
   // pane left empty, when it holds more than MaxCapacity bytes.
-  bool SetText(std::string bytes);
+  bool SetText(std::string bytes) { return editor_.SetText(std::move(bytes)); }
   // Bytes, then `tail`, put before the first byte (a whole line passes its
   // CR LF as the tail, so it need not be copied onto the line first).
   // False when the pane would exceed MaxCapacity; the text stays as it was.
-  bool InsertAtTop(std::string_view bytes, std::string_view tail = {});
-  void Clear();
-  std::string Text() const { return doc_.Text(); }
-  std::size_t TextLength() const { return doc_.Length(); }
+  bool InsertAtTop(std::string_view bytes, std::string_view tail = {}) { return editor_.InsertAtTop(bytes, tail); }
+  void Clear() { SetText(std::string()); }
+  std::string Text() const { return editor_.Document().Text(); }
+  std::size_t TextLength() const { return editor_.Document().Length(); }
   void BeginUpdate();
   void EndUpdate();
 
-  // The selection as document byte offsets; the caret stands at SelEnd's side
+  TTextEditor& Editor() { return editor_; }
+  const TTextDocument& Document() const { return editor_.Document(); }
+  // The selection as document byte offsets; the caret stands at the side
   // that was moved last (CaretPos).
-  std::size_t SelStart() const { return std::min(anchor_, caret_); }
-  std::size_t SelLength() const { return std::max(anchor_, caret_) - SelStart(); }
-  std::size_t CaretPos() const { return caret_; }
-  void SetSelection(std::size_t anchor, std::size_t caret);
-  std::string SelText() const { return doc_.Read(SelStart(), SelLength()); }
+  std::size_t SelStart() const { return editor_.SelStart(); }
+  std::size_t SelLength() const { return editor_.SelLength(); }
+  std::size_t CaretPos() const { return editor_.Caret().Pos; }
+  void SetSelection(std::size_t anchor, std::size_t caret) { editor_.Select(anchor, caret); }
+  std::string SelText() const { return editor_.SelText(); }
   // Replaces the selection with code-page bytes, as typing or pasting would.
-  void SetSelText(std::string_view bytes);
-  bool CanUndo() const { return doc_.CanUndo(); }
+  void SetSelText(std::string_view bytes) { editor_.ReplaceSelectionWith(bytes); }
+  bool CanUndo() const { return editor_.CanUndo(); }
 
-  void Undo();
-  void CutToClipboard();
-  void CopyToClipboard();
-  void PasteFromClipboard();
-  void DeleteSelection();
-  void SelectAll();
+  void Undo() { editor_.Undo(); }
+  void CutToClipboard() { editor_.Cut(); }
+  void CopyToClipboard() { editor_.Copy(); }
+  void PasteFromClipboard() { editor_.Paste(); }
+  void DeleteSelection() { editor_.DeleteSelection(); }
+  void SelectAll() { editor_.SelectAll(); }
   // The context menu's commands, built afresh for each use.
   QMenu* CreateContextMenu(QWidget* parent);
 
-  const TTextDocument& Document() const { return doc_; }
   // What laziness saves, for tests and measurements: bytes measured for wrapping.
   std::uint64_t LaidOutBytes() const { return rows_.LaidOutBytes(); }
   // The first byte of the top row in view.
@@ -72,10 +79,15 @@ class TTextPaneWidget : public QAbstractScrollArea {
   // Rows that fit whole in the pane.
   int PageRows() const;
   // Where a document position shows, in viewport coordinates (the caret's rectangle).
-  QRect PosRect(std::size_t pos, bool atRowEnd = false);
+  QRect PosRect(std::size_t pos, bool atRowEnd = false) const;
   // The document position at a viewport point.
-  std::size_t PosAt(QPoint point, bool* atRowEnd = nullptr);
+  TPlace PlaceAt(QPoint point) const;
+  std::size_t PosAt(QPoint point) const { return PlaceAt(point).Pos; }
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+  // Runs code that Qt called: its errors go to the error box (when there is
+  // an application to show it) and never into Qt's event loop.
+  static void Guarded(const std::function<void()>& code);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -96,9 +108,6 @@ class TTextPaneWidget : public QAbstractScrollArea {
   bool event(QEvent* event) override;
 
  private:
-  enum class TEditKind { None, Typing, Backspacing, Deleting, Other };
-  enum class TMove { Keep, Select };
-
   // One row converted and laid out for painting and hit tests.
   struct TLaidRow {
     TRow Row;
@@ -106,53 +115,45 @@ class TTextPaneWidget : public QAbstractScrollArea {
     std::vector<std::uint32_t> Offsets;  // byte offset in the row of each UTF-16 unit
     QTextLayout Layout;
 
-    int UnitOf(std::size_t pos) const {
-      std::size_t rel = std::min(pos, Row.End) - std::min(pos, Row.Start);
-      auto it = std::lower_bound(Offsets.begin(), Offsets.end(), static_cast<std::uint32_t>(rel));
-      return static_cast<int>(it - Offsets.begin());
-    }
-    std::size_t PosOf(int unit) const {
-      unit = std::clamp(unit, 0, static_cast<int>(Offsets.size()) - 1);
-      return Row.Start + Offsets[static_cast<std::size_t>(unit)];
-    }
+    int UnitOf(std::size_t pos) const;
+    std::size_t PosOf(int unit) const;
   };
-  std::unique_ptr<TLaidRow> LayRow(std::size_t rowStart);
+  std::unique_ptr<TLaidRow> LayRow(std::size_t rowStart) const;
 
+  // TEditorView
+  TRow RowAt(std::size_t rowStart) override { return rows_.RowAt(rowStart); }
+  std::size_t RowStartOf(TPlace place) override { return rows_.RowStartOf(place.Pos, place.AtRowEnd); }
+  bool NextRow(std::size_t rowStart, std::size_t& next) override { return rows_.NextRow(rowStart, next); }
+  bool PrevRow(std::size_t rowStart, std::size_t& prev) override { return rows_.PrevRow(rowStart, prev); }
+  double XOf(TPlace place) override;
+  TPlace PlaceAtX(std::size_t rowStart, double x) override;
+  void CaretMoved() override;
+  void TextChanged(const TTextChange& change) override;
+  void Refused() override;
+
+  // Every entry from Qt: the guard, and the code page in force for what is shown.
+  void Entry(const std::function<void()>& code);
   void Relayout();
   void FinishPendingRefresh();
   void AfterTextChange();
   void Repaint();
   void UpdateScrollBars();
   void EnsureCaretVisible();
-  bool HasRowsBelow(std::size_t top);
+  bool HasRowsBelow(std::size_t top) const;
   void ScrollRows(int rows);
-  void MoveCaret(std::size_t pos, TMove move, bool atRowEnd = false);
-  void ReplaceSelection(std::string_view bytes, TEditKind kind);
-  void ReplaceRange(std::size_t from, std::size_t to, std::string_view bytes, TEditKind kind);
-  void MoveByRows(int rows, TMove move);
-  std::string NormalisedPaste(std::string_view bytes) const;
-  void InsertTyped(const QString& text);
-  qreal CaretX();
-  std::size_t RowPosAtX(std::size_t rowStart, qreal x, bool* atRowEnd);
-  std::size_t WordLeft(std::size_t pos) const;
-  std::size_t WordRight(std::size_t pos) const;
-  // The word (with its trailing blanks) or the run of blanks at pos; at a
-  // line break or the end, from = to = pos.
-  void WordBoundsAt(std::size_t pos, std::size_t& from, std::size_t& to) const;
-  void SelectWordAt(std::size_t pos);
-  // Extends the selection to the point dragged to, by words after a double-click.
+  void PageBy(int direction, TSelect select);
   void DragTo(QPoint point);
   void RestartBlink();
   void NotifyAccessibility(bool textChanged);
   bool SelectionShown() const;
+  void Paint();
 
-  TTextDocument doc_;
-  TCharDecoder decoder_;
-  TTextRows rows_;
-  std::size_t caret_ = 0;
-  std::size_t anchor_ = 0;
-  bool caretAtRowEnd_ = false;
-  qreal goalX_ = -1;
+  TTextEditor editor_;
+  std::unique_ptr<TClipboardPort> clipboard_;
+  // Caches of what is shown: filled as the view is asked, also when it is
+  // only looked at.
+  mutable TCharDecoder decoder_;
+  mutable TTextRows rows_;
   std::size_t top_ = 0;
   int updateLock_ = 0;
   bool syncingBars_ = false;
@@ -160,12 +161,8 @@ class TTextPaneWidget : public QAbstractScrollArea {
   bool focused_ = false;
   bool caretShown_ = true;
   bool dragging_ = false;
-  bool wordDrag_ = false;  // a drag that began with a double-click
-  std::size_t wordAnchorFrom_ = 0, wordAnchorTo_ = 0;  // the word double-clicked
   QPoint dragPoint_;
   int wheelDelta_ = 0;
-  TEditKind lastEdit_ = TEditKind::None;
-  std::size_t lastEditPos_ = 0;
   QString preedit_;
   QBasicTimer blink_;
   QBasicTimer dragScroll_;

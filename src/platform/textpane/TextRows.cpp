@@ -4,6 +4,8 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/textpane/TextChars.h"
 #include "platform/textpane/TextDocument.h"
@@ -15,6 +17,11 @@ namespace {
 bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 
+// Runs kept wrapped: the rows in view and a little around them.
+constexpr std::size_t RunsKept = 8;
+// A question this far past the nearest mark first looks for a repeat.
+constexpr std::size_t RepeatDistance = 4 * TTextRows::RunBytes;
+
 }  // namespace
 
 TTextRows::TTextRows(const TTextDocument& doc, TCharDecoder& decoder) : doc_(doc), decoder_(decoder) {
@@ -25,60 +32,65 @@ void TTextRows::SetFont(const QFont& font) {
   font_ = font;
   // Tab stops every eight average characters, as the edit field of old had them.
   tabDistance_ = std::max<qreal>(1, 8 * QFontMetricsF(font_).averageCharWidth());
-  advances_.assign(0x10000, -1.0f);
-  blocks_.clear();
+  tabUnits_ = std::max<std::int64_t>(1, std::llround(tabDistance_ * 64));
+  advances_.assign(0x10000, -1);
+  Forget();
 }
 
 void TTextRows::SetWidth(qreal width) {
-  if (width != width_) blocks_.clear();
+  if (width != width_) Forget();
   width_ = width;
+  widthUnits_ = static_cast<std::int64_t>(std::floor(width * 64));
 }
 
-const std::vector<std::size_t>& TTextRows::BlockRows(std::size_t blockStart, std::size_t blockEnd) {
-  for (std::size_t i = 0; i < blocks_.size(); ++i) {
-    const TWrappedBlock& b = blocks_[i];
-    if (b.Start == blockStart && b.End == blockEnd && b.Version == doc_.Version() &&
-        b.Generation == decoder_.Generation()) {
-      if (i > 0) std::rotate(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(i),
-                             blocks_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      return blocks_.front().Rows;
-    }
+void TTextRows::Forget() {
+  runs_.clear();
+  marks_.clear();
+  repeats_.clear();
+}
+
+void TTextRows::Sync() {
+  if (decoder_.Generation() != generation_) {
+    generation_ = decoder_.Generation();
+    version_ = doc_.Version();
+    Forget();
+    return;
   }
-  constexpr std::size_t Kept = 8;
-  if (blocks_.size() >= Kept) blocks_.pop_back();
-  TWrappedBlock block{blockStart, blockEnd, doc_.Version(), decoder_.Generation(), {}};
-  std::string bytes = doc_.Read(blockStart, blockEnd - blockStart);
-  decoder_.Decode(bytes, text_, offsets_);
-  laidOut_ += bytes.size();
-  std::size_t unit = 0;
-  do {
-    block.Rows.push_back(blockStart + offsets_[unit]);
-    bool all = false;
-    unit += FitUnits(text_.data() + unit, text_.size() - unit, all);
-  } while (unit < text_.size());
-  blocks_.insert(blocks_.begin(), std::move(block));
-  return blocks_.front().Rows;
+  if (doc_.Version() == version_) return;
+  // What read no byte at or after `from` is still right, and stays where it was.
+  std::size_t from = doc_.UnchangedBefore(version_);
+  version_ = doc_.Version();
+  std::erase_if(marks_, [from](const TMark& m) { return m.Reach > from; });
+  std::erase_if(runs_, [from](const TRun& r) { return r.Reach > from; });
+  for (TRepeat& r : repeats_) r.End = std::min(r.End, from);
+  std::erase_if(repeats_, [](const TRepeat& r) { return r.Start + r.Period + r.Lookahead > r.End; });
 }
 
-qreal TTextRows::Advance(char16_t unit) {
-  float& known = advances_[unit];
-  if (known < 0) known = static_cast<float>(QFontMetricsF(font_).horizontalAdvance(QChar(unit)));
+std::int64_t TTextRows::Measure(char16_t unit) {
+  std::int32_t& known = advances_[unit];
+  known = static_cast<std::int32_t>(std::llround(QFontMetricsF(font_).horizontalAdvance(QChar(unit)) * 64));
   return known;
 }
 
-qreal TTextRows::AdvancePair(char16_t high, char16_t low) {
+std::int64_t TTextRows::AdvancePair(char16_t high, char16_t low) {
   const QChar pair[2] = {QChar(high), QChar(low)};
-  return QFontMetricsF(font_).horizontalAdvance(QString(pair, 2));
+  return std::llround(QFontMetricsF(font_).horizontalAdvance(QString(pair, 2)) * 64);
 }
 
-std::size_t TTextRows::FitUnits(const char16_t* text, std::size_t count, bool& all) {
-  qreal x = 0;
+template <typename Unit>
+std::size_t TTextRows::Fit(const Unit* text, std::size_t count, bool& all, std::size_t* read) {
+  std::int64_t x = 0;
   std::size_t lastBreak = 0;  // just after the latest blank, 0 for none
   for (std::size_t i = 0; i < count;) {
-    char16_t unit = text[i];
+    if (i >= MaxRowUnits) {
+      all = false;
+      if (read) *read = i;
+      return i;
+    }
+    auto unit = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(text[i]));
     std::size_t step = IsHighSurrogate(unit) && i + 1 < count ? 2 : 1;
-    qreal advance = unit == u'\t' ? tabDistance_ - std::fmod(x, tabDistance_)
-                    : step == 2   ? AdvancePair(unit, text[i + 1])
+    std::int64_t advance = unit == u'\t' ? tabUnits_ - x % tabUnits_
+                    : step == 2   ? AdvancePair(unit, static_cast<char16_t>(text[i + 1]))
                                   : Advance(unit);
     if (IsBlank(unit)) {
       // Blanks may run past the right edge; the row breaks after them.
@@ -87,51 +99,177 @@ std::size_t TTextRows::FitUnits(const char16_t* text, std::size_t count, bool& a
       lastBreak = i;
       continue;
     }
-    if (x + advance > width_ && i > 0) {
+    if (x + advance > widthUnits_ && i > 0) {
       all = false;
+      if (read) *read = i + step;
       return lastBreak > 0 ? lastBreak : i;
     }
     x += advance;
     i += step;
   }
   all = true;
+  if (read) *read = count;
   return count;
 }
 
-std::size_t TTextRows::BlockStart(std::size_t pos, std::size_t lineStart) {
-  std::size_t k = (pos - lineStart) / BlockSize;
-  while (k > 0) {
-    std::size_t start = decoder_.BoundaryAtOrAfter(doc_, lineStart + k * BlockSize);
-    if (start <= pos) return start;
-    --k;
+std::size_t TTextRows::FitUnits(const char16_t* text, std::size_t count, bool& all, std::size_t* read) {
+  return Fit(text, count, all, read);
+}
+
+std::string_view TTextRows::Units(std::size_t start, std::size_t end) {
+  laidOut_ += end - start;
+  if (decoder_.AsciiIsAscii()) {
+    std::string_view chunk = doc_.ChunkAt(start).substr(0, end - start);
+    // Eight bytes at a time: any with its top bit set ends the shortcut.
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= chunk.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, chunk.data() + i, 8);
+      high |= word;
+    }
+    for (; i < chunk.size(); ++i) high |= static_cast<unsigned char>(chunk[i]);
+    if (chunk.size() == end - start && (high & 0x8080808080808080ull) == 0) return chunk;
   }
-  return lineStart;
+  decoder_.Decode(doc_.Read(start, end - start), text_, offsets_);
+  return {};
 }
 
-std::size_t TTextRows::BlockEnd(std::size_t blockStart, std::size_t lineStart, std::size_t lineEnd) {
-  std::size_t k = (blockStart - lineStart) / BlockSize + 1;
-  if (lineStart + k * BlockSize >= lineEnd) return lineEnd;
-  std::size_t end = decoder_.BoundaryAtOrAfter(doc_, lineStart + k * BlockSize);
-  if (end <= blockStart) end = decoder_.BoundaryAtOrAfter(doc_, lineStart + (k + 1) * BlockSize);
-  return std::min(end, lineEnd);
+TTextRows::TRun TTextRows::Wrap(std::size_t start, std::size_t lineEnd) {
+  TRun run;
+  run.Start = start;
+  // A little more than a run, so that the row crossing its end fits too.
+  std::size_t window = RunBytes + RunBytes / 4;
+  for (;;) {
+    std::size_t end = lineEnd;
+    if (lineEnd - start > window) end = std::min(lineEnd, decoder_.BoundaryAtOrAfter(doc_, start + window));
+    std::string_view ascii = Units(start, end);
+    std::size_t units = ascii.empty() ? text_.size() : ascii.size();
+    // A byte offset in the window of each unit (and of the end).
+    auto offset = [&](std::size_t unit) -> std::size_t { return ascii.empty() ? offsets_[unit] : unit; };
+    run.Rows.assign(1, start);
+    run.Reaches.clear();
+    std::size_t unit = 0;
+    for (;;) {
+      bool all = false;
+      std::size_t read = 0;
+      std::size_t fit = ascii.empty() ? Fit(text_.data() + unit, units - unit, all, &read)
+                                      : Fit(ascii.data() + unit, units - unit, all, &read);
+      if (all && end == lineEnd) {
+        // The last row of the line: it read up to the line break.
+        run.Next = lineEnd;
+        run.Reach = lineEnd + 1;
+        run.Reaches.push_back(run.Reach);
+        return run;
+      }
+      if (all) {
+        // The row may go on past the window: it starts the next run, or,
+        // when it is the run's first, the window grows.
+        if (run.Rows.size() < 2) break;
+        run.Next = run.Rows.back();
+        run.Rows.pop_back();
+        run.Reach = run.Reaches.back();
+        return run;
+      }
+      std::size_t reach = start + offset(unit + read);
+      unit += fit;
+      std::size_t rowStart = start + offset(unit);
+      run.Reaches.push_back(reach);
+      if (rowStart - start >= RunBytes) {
+        run.Next = rowStart;
+        run.Reach = reach;
+        return run;
+      }
+      run.Rows.push_back(rowStart);
+    }
+    window *= 2;
+  }
 }
 
-std::size_t TTextRows::RowEnd(std::size_t rowStart, std::size_t blockEnd) {
-  if (rowStart >= blockEnd) return blockEnd;
-  for (std::size_t chunk = 256;; chunk *= 4) {
-    std::size_t end = blockEnd;
-    if (rowStart + chunk < blockEnd) end = std::min(blockEnd, decoder_.BoundaryAtOrAfter(doc_, rowStart + chunk));
-    std::string bytes = doc_.Read(rowStart, end - rowStart);
-    decoder_.Decode(bytes, text_, offsets_);
-    laidOut_ += bytes.size();
-    bool all = false;
-    std::size_t units = FitUnits(text_.data(), text_.size(), all);
-    if (!all) return rowStart + offsets_[units];
-    if (end == blockEnd) return blockEnd;
+std::size_t TTextRows::MarkAtOrBefore(std::size_t pos, std::size_t lineStart) const {
+  auto it = std::upper_bound(marks_.begin(), marks_.end(), pos,
+                             [](std::size_t p, const TMark& m) { return p < m.Start; });
+  if (it == marks_.begin() || (it - 1)->Start < lineStart) return lineStart;
+  return (it - 1)->Start;
+}
+
+void TTextRows::AddMark(TMark mark) {
+  auto it = std::lower_bound(marks_.begin(), marks_.end(), mark.Start,
+                             [](const TMark& m, std::size_t p) { return m.Start < p; });
+  if (it == marks_.end() || it->Start != mark.Start) marks_.insert(it, mark);
+}
+
+std::size_t TTextRows::FirstMismatch(std::size_t from, std::size_t period, std::size_t end) const {
+  for (std::size_t i = from + period; i < end;) {
+    std::string_view ahead = doc_.ChunkAt(i);
+    std::string_view behind = doc_.ChunkAt(i - period);
+    std::size_t n = std::min({ahead.size(), behind.size(), end - i});
+    if (std::memcmp(ahead.data(), behind.data(), n) != 0)
+      return i + static_cast<std::size_t>(std::mismatch(ahead.begin(), ahead.begin() + n, behind.begin()).first -
+                                          ahead.begin());
+    i += n;
+  }
+  return end;
+}
+
+void TTextRows::FindRepeat(const TRun& run, std::size_t lineEnd) {
+  // The rows up to each row start of the run span a candidate period. Bytes
+  // that do not repeat show it within a few bytes, so trying each costs little.
+  for (std::size_t k = 1; k <= run.Rows.size(); ++k) {
+    std::size_t next = k < run.Rows.size() ? run.Rows[k] : run.Next;
+    if (next >= lineEnd) break;
+    std::size_t period = next - run.Start;
+    std::size_t lookahead = run.Reaches[k - 1] - run.Start;
+    std::size_t end = FirstMismatch(run.Start, period, lineEnd);
+    if (end - run.Start >= 2 * period + lookahead) {
+      repeats_.push_back({run.Start, period, lookahead, end});
+      return;
+    }
+  }
+}
+
+void TTextRows::JumpByRepeat(std::size_t& start, std::size_t pos, std::size_t lineStart, std::size_t lineEnd) {
+  auto usable = [&](const TRepeat& r) { return r.Start >= lineStart && r.Start <= pos && r.End <= lineEnd; };
+  auto it = std::find_if(repeats_.begin(), repeats_.end(), usable);
+  if (it == repeats_.end()) {
+    FindRepeat(Wrap(start, lineEnd), lineEnd);
+    it = std::find_if(repeats_.begin(), repeats_.end(), usable);
+    if (it == repeats_.end()) return;
+  }
+  const TRepeat& r = *it;
+  // Period k - 1 read only repeating bytes, so period k starts a row: the
+  // same one that period 1 starts, k - 1 periods on.
+  if (r.End < r.Start + r.Lookahead) return;
+  std::size_t k = std::min((pos - r.Start) / r.Period, (r.End - r.Start - r.Lookahead) / r.Period + 1);
+  std::size_t mark = r.Start + k * r.Period;
+  if (k == 0 || mark <= start) return;
+  AddMark({mark, mark - r.Period + r.Lookahead});
+  start = mark;
+}
+
+const TTextRows::TRun& TTextRows::RunHolding(std::size_t pos, std::size_t lineStart, std::size_t lineEnd) {
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    if (runs_[i].Start <= pos && pos < runs_[i].Next) {
+      std::rotate(runs_.begin(), runs_.begin() + static_cast<std::ptrdiff_t>(i),
+                  runs_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return runs_.front();
+    }
+  }
+  std::size_t start = MarkAtOrBefore(pos, lineStart);
+  if (pos - start > RepeatDistance) JumpByRepeat(start, pos, lineStart, lineEnd);
+  for (;;) {
+    TRun run = Wrap(start, lineEnd);
+    if (run.Next < lineEnd) AddMark({run.Next, run.Reach});
+    if (runs_.size() >= RunsKept) runs_.pop_back();
+    bool holds = pos < run.Next;
+    start = run.Next;
+    runs_.insert(runs_.begin(), std::move(run));
+    if (holds) return runs_.front();
   }
 }
 
 TRow TTextRows::RowAt(std::size_t rowStart) {
+  Sync();
   TRow row;
   row.Line = doc_.LineOfPos(rowStart);
   std::size_t lineStart = doc_.LineStart(row.Line);
@@ -141,12 +279,14 @@ TRow TTextRows::RowAt(std::size_t rowStart) {
     row.End = row.LineEnd;
     return row;
   }
-  std::size_t block = BlockStart(row.Start, lineStart);
-  row.End = RowEnd(row.Start, BlockEnd(block, lineStart, row.LineEnd));
+  const TRun& run = RunHolding(row.Start, lineStart, row.LineEnd);
+  auto after = std::upper_bound(run.Rows.begin(), run.Rows.end(), row.Start);
+  row.End = after == run.Rows.end() ? run.Next : *after;
   return row;
 }
 
 std::size_t TTextRows::RowStartOf(std::size_t pos, bool atRowEnd) {
+  Sync();
   pos = std::min(pos, doc_.Length());
   std::size_t line = doc_.LineOfPos(pos);
   std::size_t lineStart = doc_.LineStart(line);
@@ -154,16 +294,14 @@ std::size_t TTextRows::RowStartOf(std::size_t pos, bool atRowEnd) {
   pos = std::min(pos, lineEnd);
   if (lineEnd == lineStart) return lineStart;
   // The end of the line, and a wrapped row's end taken as that row's, lie in
-  // the block of the byte before.
+  // the run of the byte before.
   std::size_t probe = pos;
   if (pos > lineStart && (pos == lineEnd || atRowEnd)) probe = pos - 1;
-  std::size_t blockStart = BlockStart(probe, lineStart);
-  std::size_t blockEnd = BlockEnd(blockStart, lineStart, lineEnd);
-  const std::vector<std::size_t>& rows = BlockRows(blockStart, blockEnd);
+  const TRun& run = RunHolding(probe, lineStart, lineEnd);
   // The last row that starts at or before pos; a wrapped end asked for as such
   // stays with the row it ends.
-  auto it = std::upper_bound(rows.begin(), rows.end(), pos) - 1;
-  if (atRowEnd && *it == pos && it != rows.begin()) --it;
+  auto it = std::upper_bound(run.Rows.begin(), run.Rows.end(), pos) - 1;
+  if (atRowEnd && *it == pos && it != run.Rows.begin()) --it;
   return *it;
 }
 

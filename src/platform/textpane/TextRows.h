@@ -1,31 +1,38 @@
 #pragma once
 // The pane's rows: a line of the document wraps at the pane's width into rows
-// (a row breaks after a space; a word wider than the pane breaks at the edge).
-// Rows are found only where they are asked for. A line is cut into blocks of a
-// fixed byte size that always start a row, so the rows near any place of a line
-// of hundreds of megabytes come from at most one block's bytes.
+// (a row breaks after a blank; a word wider than the pane breaks at the edge;
+// no row holds more than MaxRowUnits), exactly as wrapping the whole line
+// from its start would.
+//
+// Rows are found only where they are asked for. Wrapping from a row start
+// gives the rows after it, so the row starts met on the way are kept as marks,
+// one about every RunBytes, and a later question wraps on from the nearest
+// mark before it. A line whose bytes repeat (one word over and over) wraps
+// into rows that repeat with them: there a mark far ahead comes from the
+// period at once, without wrapping the bytes between. A change of the text
+// drops only the marks whose wrap read the changed bytes.
 #include <QFont>
 #include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/textpane/TextRow.h"
 
 namespace vcl {
 
 class TTextDocument;
 class TCharDecoder;
 
-struct TRow {
-  std::size_t Start = 0;
-  std::size_t End = 0;  // never past the line's own bytes
-  std::size_t Line = 0;
-  std::size_t LineEnd = 0;
-};
-
 class TTextRows {
  public:
-  static constexpr std::size_t BlockSize = 16384;
+  static constexpr std::size_t RunBytes = 16384;
+  // The most UTF-16 units a row holds. Only blanks hanging past the right
+  // edge or characters without width fill a row so far; cutting there keeps
+  // every row quick to lay out.
+  static constexpr std::size_t MaxRowUnits = 4096;
 
   TTextRows(const TTextDocument& doc, TCharDecoder& decoder);
 
@@ -46,33 +53,73 @@ class TTextRows {
   std::uint64_t LaidOutBytes() const { return laidOut_; }
 
   // Units of `text` that fit on one row from its start; all of them when the
-  // whole text fits (more text may then still join the row).
-  std::size_t FitUnits(const char16_t* text, std::size_t count, bool& all);
+  // whole text fits (more text may then still join the row). `read` gets the
+  // units looked at to decide: up to the end of the first one that did not fit.
+  std::size_t FitUnits(const char16_t* text, std::size_t count, bool& all, std::size_t* read = nullptr);
 
  private:
-  qreal Advance(char16_t unit);
-  qreal AdvancePair(char16_t high, char16_t low);
-  std::size_t BlockStart(std::size_t pos, std::size_t lineStart);
-  std::size_t BlockEnd(std::size_t blockStart, std::size_t lineStart, std::size_t lineEnd);
-  std::size_t RowEnd(std::size_t rowStart, std::size_t blockEnd);
-  // The row starts of a whole block, wrapped once and kept while the text,
-  // the width, the font and the code page stay as they were.
-  const std::vector<std::size_t>& BlockRows(std::size_t blockStart, std::size_t blockEnd);
-
-  struct TWrappedBlock {
-    std::size_t Start = 0, End = 0;
-    std::uint64_t Version = 0, Generation = 0;
-    std::vector<std::size_t> Rows;
+  // A row start that wrapping from its line's start gives, and the end of the
+  // bytes that the wrap read to find it (past the line's end when it read the
+  // line break).
+  struct TMark {
+    std::size_t Start;
+    std::size_t Reach;
   };
-  std::vector<TWrappedBlock> blocks_;  // the latest first
+  // The rows from a mark up to the next mark, or to the line's end.
+  struct TRun {
+    std::size_t Start = 0, Next = 0, Reach = 0;
+    std::vector<std::size_t> Rows;
+    std::vector<std::size_t> Reaches;  // Reaches[k]: what was read to find Rows[k + 1] (and Next last)
+  };
+  // From Start the bytes repeat every Period bytes up to End, and the rows
+  // of one period were found from its first Lookahead bytes.
+  struct TRepeat {
+    std::size_t Start, Period, Lookahead, End;
+  };
+
+  // FitUnits over UTF-16, or over bytes that are all ASCII (each its own unit).
+  template <typename Unit>
+  std::size_t Fit(const Unit* text, std::size_t count, bool& all, std::size_t* read);
+  // Advances in 64ths of a pixel, the unit in which fonts measure: sums of
+  // them stay exact, and an integer sum is quick to keep.
+  std::int64_t Advance(char16_t unit) {
+    std::int32_t known = advances_[unit];
+    return known >= 0 ? known : Measure(unit);
+  }
+  std::int64_t Measure(char16_t unit);
+  std::int64_t AdvancePair(char16_t high, char16_t low);
+  // The text of [start, end) as units for Fit: straight from the document
+  // when it is ASCII in one piece, else decoded into text_ and offsets_.
+  // Returns the ASCII bytes, or nothing when it decoded.
+  std::string_view Units(std::size_t start, std::size_t end);
+  // Drops what the text's changes since the last call made stale.
+  void Sync();
+  void Forget();
+  const TRun& RunHolding(std::size_t pos, std::size_t lineStart, std::size_t lineEnd);
+  TRun Wrap(std::size_t start, std::size_t lineEnd);
+  std::size_t MarkAtOrBefore(std::size_t pos, std::size_t lineStart) const;
+  void AddMark(TMark mark);
+  // Moves start to a mark nearer pos when the bytes from it repeat.
+  void JumpByRepeat(std::size_t& start, std::size_t pos, std::size_t lineStart, std::size_t lineEnd);
+  void FindRepeat(const TRun& run, std::size_t lineEnd);
+  // The first position at or after from + period whose byte differs from the
+  // one a period before; `end` when none does.
+  std::size_t FirstMismatch(std::size_t from, std::size_t period, std::size_t end) const;
 
   const TTextDocument& doc_;
   TCharDecoder& decoder_;
   QFont font_;
   qreal width_ = 100;
   qreal tabDistance_ = 64;
-  std::vector<float> advances_;  // per UTF-16 unit; negative while unknown
+  std::int64_t widthUnits_ = 100 * 64;
+  std::int64_t tabUnits_ = 64 * 64;
+  std::vector<std::int32_t> advances_;  // per UTF-16 unit; negative while unknown
   std::uint64_t laidOut_ = 0;
+  std::uint64_t version_ = 0;
+  std::uint64_t generation_ = 0;
+  std::vector<TRun> runs_;  // the latest first
+  std::vector<TMark> marks_;  // ascending
+  std::vector<TRepeat> repeats_;
   std::u16string text_;
   std::vector<std::uint32_t> offsets_;
 };

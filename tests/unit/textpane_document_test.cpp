@@ -2,6 +2,7 @@
 // insertions at the top, edits and undo, checked against a plain string.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -188,6 +189,35 @@ TEST(TextDocument, RandomEditsMatchPlainString) {
     }
     ASSERT_NO_FATAL_FAILURE(ExpectMatches(doc, text)) << "step " << step;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextDocument, TellsWhereItsLatestChangesBegan) {
+  TTextDocument doc;
+  doc.SetText("abcdef");
+  std::uint64_t version = doc.Version();
+  EXPECT_EQ(doc.UnchangedBefore(version), std::numeric_limits<std::size_t>::max());
+  doc.Replace(4, 1, "X");
+  doc.Replace(2, 0, "Y");
+  EXPECT_EQ(doc.UnchangedBefore(version), 2u);
+  version = doc.Version();
+  doc.InsertAtTop("t");
+  EXPECT_EQ(doc.UnchangedBefore(version), 0u);
+  // An undo changes the text from the first edit of its step on.
+  doc.SaveUndo(0, 0);
+  doc.Replace(6, 1, "Z");
+  doc.Replace(5, 0, "W");
+  version = doc.Version();
+  std::size_t a = 0, b = 0;
+  ASSERT_TRUE(doc.Undo(a, b));
+  EXPECT_EQ(doc.UnchangedBefore(version), 5u);
+  // Changes too many to remember tell nothing.
+  version = doc.Version();
+  for (int i = 0; i < 40; ++i) doc.Replace(6, 0, "q");
+  EXPECT_EQ(doc.UnchangedBefore(version), 0u);
 }
 
 }  // namespace
