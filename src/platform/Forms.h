@@ -74,8 +74,9 @@ class TApplication : public TComponent {
   // Runs code that Qt called, turning every error into the error box.
   void Guard(const std::function<void()>& code) noexcept;
   // As Guard, for painting: the paint is finished first, and the box shows
-  // right after it.
-  void GuardPaint(const std::function<void()>& code) noexcept;
+  // right after it. Without an application object (a pane on its own in tests
+  // and measurements) the error is dropped.
+  static void GuardPaint(const std::function<void()>& code) noexcept;
 };
 
 extern TApplication* Application;

@@ -1,6 +1,5 @@
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QWidget>
 
 #include "platform/Exceptions.h"
@@ -31,21 +30,10 @@ class TImageWidget : public QWidget {
     QPainter painter(this);
     if (!painter.isActive()) return;  // a device Qt cannot paint on: nothing to draw
     TQtCanvas canvas(painter);
-    try {
-      image_.Paint(canvas);
-    } catch (const Exception& e) {
-      Report(std::make_shared<Exception>(e));
-    } catch (const std::bad_alloc&) {
-      Report(std::make_shared<Exception>(EOutOfMemory(SOutOfMemory)));
-    }
+    TApplication::GuardPaint([&] { image_.Paint(canvas); });
   }
 
  private:
-  static void Report(std::shared_ptr<Exception> error) {
-    QTimer::singleShot(0, [error] {
-      if (Application) Application->ShowException(*error);
-    });
-  }
   TImage& image_;
 };
 

@@ -320,6 +320,7 @@ void TTextPaneWidget::paintEvent(QPaintEvent*) {
   // An error while painting finishes the paint (the background stays) and
   // shows its box right after it.
   QPainter painter(viewport());
+  if (!painter.isActive()) return;  // a device Qt cannot paint on: nothing to draw
   painter.fillRect(viewport()->rect(), palette().brush(QPalette::Base));
   auto paint = [&] {
     decoder_.Refresh();
@@ -351,14 +352,7 @@ void TTextPaneWidget::paintEvent(QPaintEvent*) {
       if (!rows_.NextRow(row, row)) break;
     }
   };
-  if (Application) {
-    Application->GuardPaint(paint);
-    return;
-  }
-  try {
-    paint();
-  } catch (...) {
-  }
+  TApplication::GuardPaint(paint);
 }
 
 void TTextPaneWidget::resizeEvent(QResizeEvent* event) {
