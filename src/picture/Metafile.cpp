@@ -55,7 +55,7 @@ void TMetafile::ReadEnhanced(TStream& stream) {
   if (Remaining(stream) < static_cast<std::int64_t>(size - EnhancedHeaderBytes)) throw EReadError(SReadError);
   bytes.resize(size);
   stream.ReadBuffer(bytes.data() + EnhancedHeaderBytes, size - EnhancedHeaderBytes);
-  auto metafile = TEnhMetafile::SetEnhMetaFileBits(std::move(bytes));
+  auto metafile = TMetafileData::SetEnhMetaFileBits(std::move(bytes));
   if (!metafile) throw EInvalidGraphic(SInvalidMetafile);
   metafile_ = std::move(metafile);
 }
@@ -75,10 +75,10 @@ void TMetafile::ReadPlaceable(TStream& stream) {
 
   std::vector<std::uint8_t> rest = stream.ReadRest();
   // Converted twice: the first result's frame is the size hint of the second.
-  auto first = TEnhMetafile::SetWinMetaFileBits(rest, 0, 0, &placeable);
+  auto first = TMetafileData::SetWinMetaFileBits(rest, 0, 0, &placeable);
   if (!first) throw EInvalidGraphic(SInvalidMetafile);
   const TRect frame = first->Frame();
-  auto second = TEnhMetafile::SetWinMetaFileBits(std::move(rest), frame.Right - frame.Left,
+  auto second = TMetafileData::SetWinMetaFileBits(std::move(rest), frame.Right - frame.Left,
                                                  frame.Bottom - frame.Top, &placeable);
   if (!second) throw EInvalidGraphic(SInvalidMetafile);
   metafile_ = std::move(second);

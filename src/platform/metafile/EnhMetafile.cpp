@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/ByteReader.h"
-#include "platform/Metafile.h"
+#include "platform/metafile/MetafileData.h"
 #include "platform/metafile/PaletteRecords.h"
 #include "platform/metafile/RecordTypes.h"
 
@@ -54,15 +54,15 @@ int HundredthsMmToPixels(std::int64_t value) {
   return static_cast<int>(pixels);
 }
 
-int TEnhMetafile::Width() const {
+int TMetafileData::Width() const {
   return HundredthsMmToPixels(static_cast<std::int64_t>(frame_.Right) - frame_.Left);
 }
 
-int TEnhMetafile::Height() const {
+int TMetafileData::Height() const {
   return HundredthsMmToPixels(static_cast<std::int64_t>(frame_.Bottom) - frame_.Top);
 }
 
-std::unique_ptr<TEnhMetafile> TEnhMetafile::SetEnhMetaFileBits(std::vector<std::uint8_t> bytes) {
+std::unique_ptr<TMetafileData> TMetafileData::SetEnhMetaFileBits(std::vector<std::uint8_t> bytes) {
   if (bytes.size() < 100) return nullptr;
   if (U32At(bytes, 0) != emr::Header || U32At(bytes, emr::SignatureOffset) != emr::Signature)
     return nullptr;
@@ -75,8 +75,8 @@ std::unique_ptr<TEnhMetafile> TEnhMetafile::SetEnhMetaFileBits(std::vector<std::
   const std::optional<std::size_t> end = EndRecord(bytes, total);
   if (!end) return nullptr;
 
-  std::unique_ptr<TEnhMetafile> result(new TEnhMetafile);
-  result->records_ = TMetafileRecords::Enhanced;
+  std::unique_ptr<TMetafileData> result(new TMetafileData);
+  result->format_ = TMetafileFormat::Enhanced;
   result->frame_ = {I32At(bytes, 24), I32At(bytes, 28), I32At(bytes, 32), I32At(bytes, 36)};
   result->recordBytes_ = total;
   result->palette_ = EndRecordPalette(bytes, *end);

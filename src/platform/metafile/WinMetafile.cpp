@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "platform/ByteReader.h"
-#include "platform/Metafile.h"
+#include "platform/metafile/MetafileData.h"
 #include "platform/metafile/RecordTypes.h"
 
 namespace vcl {
@@ -39,7 +39,7 @@ std::int64_t Span(int from, int to) { return std::llabs(static_cast<std::int64_t
 
 }  // namespace
 
-std::unique_ptr<TEnhMetafile> TEnhMetafile::SetWinMetaFileBits(std::vector<std::uint8_t> wmfBytes,
+std::unique_ptr<TMetafileData> TMetafileData::SetWinMetaFileBits(std::vector<std::uint8_t> wmfBytes,
                                                                int hintWidth, int hintHeight,
                                                                const TPlaceableInfo* placeable) {
   if (wmfBytes.size() < meta::HeaderBytes) return nullptr;
@@ -52,8 +52,8 @@ std::unique_ptr<TEnhMetafile> TEnhMetafile::SetWinMetaFileBits(std::vector<std::
   TWindowSeen window;
   if (!RecordsAreSound(wmfBytes, &window)) return nullptr;
 
-  std::unique_ptr<TEnhMetafile> result(new TEnhMetafile);
-  result->records_ = TMetafileRecords::Windows;
+  std::unique_ptr<TMetafileData> result(new TMetafileData);
+  result->format_ = TMetafileFormat::Windows;
   result->objectCount_ = TByteReader::Load<std::uint16_t>(h + 10);
 
   const bool hasBox = placeable && placeable->UnitsPerInch > 0 &&

@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/Metafile.h"
+#include "platform/metafile/MetafileData.h"
 #include "platform/metafile/PaletteRecords.h"
 #include "platform/metafile/RecordView.h"
 #include "platform/qt/metafile/DibImage.h"
@@ -68,7 +68,7 @@ QPainterPath PolyPolyPath(const TRecord& r, bool wide, TFigureKind kind, Qt::Fil
 }
 
 Qt::FillRule Rule(const TPlaybackState& s) {
-  return s.Dc.PolyFillMode == gdi::WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+  return s.Dc.PolyFillMode == gdi::FillWinding ? Qt::WindingFill : Qt::OddEvenFill;
 }
 
 // RGNDATA: a 32-byte header (size, type, count, bytes, bounds), then rectangles.
@@ -124,10 +124,10 @@ void PolyDraw(TPlaybackState& s, const TRecord& r, bool wide) {
   QPainterPath tail(s.Dc.Position);
   for (std::size_t i = 0; i < points.size(); ++i) {
     const std::uint8_t type = r.U8(typesAt + i);
-    switch (type & ~gdi::PT_CLOSEFIGURE) {
-      case gdi::PT_MOVETO: tail.moveTo(points[i]); break;
-      case gdi::PT_LINETO: tail.lineTo(points[i]); break;
-      case gdi::PT_BEZIERTO:
+    switch (type & ~gdi::PointCloseFigure) {
+      case gdi::PointMoveTo: tail.moveTo(points[i]); break;
+      case gdi::PointLineTo: tail.lineTo(points[i]); break;
+      case gdi::PointBezierTo:
         if (i + 2 < points.size()) {
           tail.cubicTo(points[i], points[i + 1], points[i + 2]);
           i += 2;
@@ -135,7 +135,7 @@ void PolyDraw(TPlaybackState& s, const TRecord& r, bool wide) {
         break;
       default: break;
     }
-    if (type & gdi::PT_CLOSEFIGURE) tail.closeSubpath();
+    if (type & gdi::PointCloseFigure) tail.closeSubpath();
   }
   ContinueFigure(s, tail);
 }
@@ -222,12 +222,12 @@ void AngleArc(TPlaybackState& s, const TRecord& r) {
 void TextBlock(TPlaybackState& s, const TRecord& r, std::size_t at, bool wide) {
   const std::uint32_t count = r.U32(at + 8), stringAt = r.U32(at + 12), options = r.U32(at + 16),
                       dxAt = r.U32(at + 36);
-  if (options & gdi::ETO_GLYPH_INDEX) return;  // glyph numbers of a font we do not have
+  if (options & gdi::TextGlyphIndex) return;  // glyph numbers of a font we do not have
   if (!r.HasArray(stringAt, count, wide ? 2 : 1)) return;
   TTextRun run;
   run.Reference = PointL(r, at);
   run.Options = options;
-  if (options & (gdi::ETO_OPAQUE | gdi::ETO_CLIPPED)) run.Rect = RectL(r, at + 20);
+  if (options & (gdi::TextOpaque | gdi::TextClipped)) run.Rect = RectL(r, at + 20);
   if (wide) {
     std::u16string text(count, u'\0');
     for (std::uint32_t i = 0; i < count; ++i) text[i] = r.U16(stringAt + 2 * std::size_t{i});
@@ -235,7 +235,7 @@ void TextBlock(TPlaybackState& s, const TRecord& r, std::size_t at, bool wide) {
   } else {
     run.Text = QString::fromLatin1(reinterpret_cast<const char*>(r.Data() + stringAt), count);
   }
-  const std::size_t step = options & gdi::ETO_PDY ? 8 : 4;  // advances in pairs with vertical ones
+  const std::size_t step = options & gdi::TextPdy ? 8 : 4;  // advances in pairs with vertical ones
   if (dxAt != 0 && r.HasArray(dxAt, count, step))
     for (std::uint32_t i = 0; i < count; ++i) run.Advances.push_back(r.I32(dxAt + std::size_t{i} * step));
   DrawTextRun(s, run);
@@ -292,17 +292,17 @@ void GradientFill(TPlaybackState& s, const TRecord& r) {
     vertices.push_back({QPointF(r.I32(at), r.I32(at + 4)), QColor(r.U16(at + 8) >> 8, r.U16(at + 10) >> 8, r.U16(at + 12) >> 8)});
   }
   const std::size_t itemsAt = VerticesAt + std::size_t{vertexCount} * VertexSize;
-  if (mode == gdi::GRADIENT_FILL_TRIANGLE) {
+  if (mode == gdi::GradientTriangle) {
     if (!r.HasArray(itemsAt, itemCount, 12)) return;
     std::vector<std::array<std::uint32_t, 3>> triangles(itemCount);
     for (std::size_t i = 0; i < itemCount; ++i)
       triangles[i] = {r.U32(itemsAt + 12 * i), r.U32(itemsAt + 12 * i + 4), r.U32(itemsAt + 12 * i + 8)};
     GradientTriangles(s, vertices, triangles);
-  } else if (mode == gdi::GRADIENT_FILL_RECT_H || mode == gdi::GRADIENT_FILL_RECT_V) {
+  } else if (mode == gdi::GradientRectH || mode == gdi::GradientRectV) {
     if (!r.HasArray(itemsAt, itemCount, 8)) return;
     std::vector<std::array<std::uint32_t, 2>> rects(itemCount);
     for (std::size_t i = 0; i < itemCount; ++i) rects[i] = {r.U32(itemsAt + 8 * i), r.U32(itemsAt + 8 * i + 4)};
-    GradientRects(s, vertices, rects, mode == gdi::GRADIENT_FILL_RECT_V);
+    GradientRects(s, vertices, rects, mode == gdi::GradientRectV);
   }
 }
 
@@ -337,9 +337,9 @@ void ExtCreatePen(TPlaybackState& s, const TRecord& r) {
   pen.Style = r.U32(28);
   pen.Width = r.U32(32);
   pen.Color = r.U32(40);
-  if (r.U32(36) == gdi::BS_NULL) pen.Style = (pen.Style & ~gdi::PS_STYLE_MASK) | gdi::PS_NULL;
+  if (r.U32(36) == gdi::BrushNull) pen.Style = (pen.Style & ~gdi::PenStyleMask) | gdi::PenNull;
   const std::uint32_t entries = r.U32(48);
-  if ((pen.Style & gdi::PS_STYLE_MASK) == gdi::PS_USERSTYLE && entries <= 16 && r.HasArray(52, entries, 4))
+  if ((pen.Style & gdi::PenStyleMask) == gdi::PenUserStyle && entries <= 16 && r.HasArray(52, entries, 4))
     for (std::uint32_t i = 0; i < entries; ++i) pen.UserStyle.push_back(r.U32(52 + 4 * i));
   s.CreateObject(r.U32(8), pen);
 }
@@ -368,7 +368,7 @@ void CreateDibPatternBrush(TPlaybackState& s, const TRecord& r) {
   const std::uint32_t usage = r.U32(12), infoAt = r.U32(16), infoSize = r.U32(20);
   const std::uint32_t bitsAt = r.U32(24), bitsSize = r.U32(28);
   TBrush brush;
-  brush.Style = gdi::BS_DIBPATTERNPT;
+  brush.Style = gdi::BrushDibPatternPt;
   brush.Color = 0x808080;  // what shows when the pattern cannot be read
   if (r.Has(infoAt, infoSize) && r.Has(bitsAt, bitsSize)) {
     // A colour table of palette indices takes the palette selected now.
@@ -384,7 +384,7 @@ void CreatePlaceholder(TPlaybackState& s, const TRecord& r) { s.CreateObject(r.U
 // Index, then a logical palette: version, entry count, entries.
 void CreatePalette(TPlaybackState& s, const TRecord& r) {
   auto palette = ReadLogPalette(r, 12);
-  s.CreateObject(r.U32(8), palette ? TObject(TPalette{std::move(palette)}) : TObject(TPlaceholder{}));
+  s.CreateObject(r.U32(8), palette ? TGdiObject(TPalette{std::move(palette)}) : TGdiObject(TPlaceholder{}));
 }
 
 // RealizePalette records change nothing: selecting the palette already made
@@ -428,15 +428,15 @@ void ScaleWindowExtEx(TPlaybackState& s, const TRecord& r) { ScaleExtent(s.Dc.Wi
 
 void SetMapMode(TPlaybackState& s, const TRecord& r) {
   const std::uint32_t mode = r.U32(8);
-  if (mode >= gdi::MM_TEXT && mode <= gdi::MM_ANISOTROPIC) s.Dc.MapMode = static_cast<int>(mode);
+  if (mode >= gdi::MapText && mode <= gdi::MapAnisotropic) s.Dc.MapMode = static_cast<int>(mode);
 }
 void SetBkMode(TPlaybackState& s, const TRecord& r) {
   const std::uint32_t mode = r.U32(8);
-  if (mode == gdi::TRANSPARENT || mode == gdi::OPAQUE) s.Dc.BkMode = static_cast<int>(mode);
+  if (mode == gdi::BkTransparent || mode == gdi::BkOpaque) s.Dc.BkMode = static_cast<int>(mode);
 }
 void SetPolyFillMode(TPlaybackState& s, const TRecord& r) {
   const std::uint32_t mode = r.U32(8);
-  if (mode == gdi::ALTERNATE || mode == gdi::WINDING) s.Dc.PolyFillMode = static_cast<int>(mode);
+  if (mode == gdi::FillAlternate || mode == gdi::FillWinding) s.Dc.PolyFillMode = static_cast<int>(mode);
 }
 void SetRop2(TPlaybackState& s, const TRecord& r) {
   const std::uint32_t rop = r.U32(8);
@@ -455,16 +455,16 @@ void SetWorldTransform(TPlaybackState& s, const TRecord& r) { s.Dc.World = XForm
 void ModifyWorldTransform(TPlaybackState& s, const TRecord& r) {
   const QTransform x = XForm(r, 8);
   switch (r.U32(32)) {
-    case gdi::MWT_IDENTITY: s.Dc.World = QTransform(); break;
-    case gdi::MWT_LEFTMULTIPLY: s.Dc.World = x * s.Dc.World; break;
-    case gdi::MWT_RIGHTMULTIPLY: s.Dc.World = s.Dc.World * x; break;
-    case gdi::MWT_SET: s.Dc.World = x; break;
+    case gdi::WorldIdentity: s.Dc.World = QTransform(); break;
+    case gdi::WorldLeftMultiply: s.Dc.World = x * s.Dc.World; break;
+    case gdi::WorldRightMultiply: s.Dc.World = s.Dc.World * x; break;
+    case gdi::WorldSet: s.Dc.World = x; break;
     default: break;
   }
 }
 void SetArcDirection(TPlaybackState& s, const TRecord& r) {
   const std::uint32_t direction = r.U32(8);
-  if (direction == gdi::AD_COUNTERCLOCKWISE || direction == gdi::AD_CLOCKWISE)
+  if (direction == gdi::ArcCounterClockwise || direction == gdi::ArcClockwise)
     s.Dc.ArcDirection = static_cast<int>(direction);
 }
 
@@ -479,7 +479,7 @@ void SelectClipPath(TPlaybackState& s, const TRecord& r) { SelectClipPath(s, sta
 void ExtSelectClipRgn(TPlaybackState& s, const TRecord& r) {
   const std::uint32_t bytes = r.U32(8);
   const int mode = static_cast<int>(r.U32(12));
-  if (mode == gdi::RGN_COPY && bytes == 0) {
+  if (mode == gdi::RegionCopy && bytes == 0) {
     s.SetClip(std::nullopt);
     return;
   }
@@ -544,7 +544,7 @@ void SetDIBitsToDevice(TPlaybackState& s, const TRecord& r) {
   const QRectF source(r.I32(32), r.I32(36), r.I32(40), r.I32(44));
   const QRectF dest(r.I32(24), r.I32(28), source.width(), source.height());
   if (auto part = RecordBitmap(s, r, f, source, TSourceOrigin::BottomLeftOfBottomUp, TDibAlpha::Ignore, rows))
-    DrawImage(s, part->Image, part->Source, dest, gdi::SRCCOPY);
+    DrawImage(s, part->Image, part->Source, dest, gdi::RopSrcCopy);
 }
 
 // Bounds, destination x, y, source x, y, cx, cy, bitmap offsets and sizes,
@@ -571,7 +571,7 @@ void AlphaBlend(TPlaybackState& s, const TRecord& r) {
   const QRectF source(r.I32(44), r.I32(48), r.I32(100), r.I32(104));
   const TDibAlpha alpha = perPixel ? TDibAlpha::Premultiplied : TDibAlpha::Ignore;
   if (auto part = RecordBitmap(s, r, f, source, TSourceOrigin::TopLeft, alpha))
-    DrawImage(s, part->Image, part->Source, dest, gdi::SRCCOPY, constantAlpha);
+    DrawImage(s, part->Image, part->Source, dest, gdi::RopSrcCopy, constantAlpha);
 }
 
 // As StretchBlt, with the colour that stays transparent where the raster operation is.
@@ -588,7 +588,7 @@ void TransparentBlt(TPlaybackState& s, const TRecord& r) {
     for (int x = 0; x < keyed.width(); ++x)
       if ((row[x] | 0xFF000000u) == (key | 0xFF000000u)) row[x] = 0;
   }
-  DrawImage(s, keyed, part->Source, dest, gdi::SRCCOPY);
+  DrawImage(s, keyed, part->Source, dest, gdi::RopSrcCopy);
 }
 
 // ---- the table -------------------------------------------------------------
@@ -711,7 +711,7 @@ QSizeF ReferencePixelsPerMm(const TRecord& header) {
 
 }  // namespace
 
-void PlayEnhancedRecords(QPainter& painter, const TEnhMetafile& metafile, const QRectF& target) {
+void PlayEnhancedRecords(QPainter& painter, const TMetafileData& metafile, const QRectF& target) {
   const std::vector<std::uint8_t>& bytes = metafile.Bytes();
   const std::size_t total = std::min(metafile.RecordBytes(), bytes.size());
   if (total < emr::MinimumHeaderRecord) return;

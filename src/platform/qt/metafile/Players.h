@@ -4,13 +4,13 @@
 #include <QRectF>
 
 namespace vcl {
-class TEnhMetafile;
+class TMetafileData;
 }
 
 namespace vcl::mf {
 
 // `target` is the rectangle the frame fills, in the painter's coordinates.
-void PlayEnhancedRecords(QPainter& painter, const TEnhMetafile& metafile, const QRectF& target);
-void PlayWindowsRecords(QPainter& painter, const TEnhMetafile& metafile, const QRectF& target);
+void PlayEnhancedRecords(QPainter& painter, const TMetafileData& metafile, const QRectF& target);
+void PlayWindowsRecords(QPainter& painter, const TMetafileData& metafile, const QRectF& target);
 
 }  // namespace vcl::mf

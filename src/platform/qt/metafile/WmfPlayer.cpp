@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/Metafile.h"
+#include "platform/metafile/MetafileData.h"
 #include "platform/metafile/PaletteRecords.h"
 #include "platform/metafile/RecordView.h"
 #include "platform/qt/metafile/DibImage.h"
@@ -41,7 +41,7 @@ std::vector<QPointF> Points(const TRecord& r, std::size_t at, std::uint64_t coun
 }
 
 Qt::FillRule Rule(const TPlaybackState& s) {
-  return s.Dc.PolyFillMode == gdi::WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+  return s.Dc.PolyFillMode == gdi::FillWinding ? Qt::WindingFill : Qt::OddEvenFill;
 }
 
 // ---- drawing ---------------------------------------------------------------
@@ -125,7 +125,7 @@ void ExtTextOut(TPlaybackState& s, const TRecord& r) {
   const std::size_t length = r.U16(P + 4);
   run.Options = r.U16(P + 6);
   std::size_t at = P + 8;
-  if (run.Options & (gdi::ETO_OPAQUE | gdi::ETO_CLIPPED)) {
+  if (run.Options & (gdi::TextOpaque | gdi::TextClipped)) {
     if (!r.Has(at, 8)) return;
     run.Rect = QRectF(QPointF(r.I16(at), r.I16(at + 2)), QPointF(r.I16(at + 4), r.I16(at + 6)));
     at += 8;
@@ -158,7 +158,7 @@ void CreateBrushIndirect(TPlaybackState& s, const TRecord& r) {
   brush.Style = r.U16(P);
   brush.Color = r.U32(P + 2);
   brush.Hatch = r.U16(P + 6);
-  if (brush.Style == gdi::BS_PATTERN || brush.Style == gdi::BS_DIBPATTERN) brush.Style = gdi::BS_SOLID;
+  if (brush.Style == gdi::BrushPattern || brush.Style == gdi::BrushDibPattern) brush.Style = gdi::BrushSolid;
   s.CreateObjectInFreeSlot(brush);
 }
 
@@ -187,7 +187,7 @@ void CreateFontIndirect(TPlaybackState& s, const TRecord& r) {
 // Style, colour usage, then a packed bitmap.
 void DibCreatePatternBrush(TPlaybackState& s, const TRecord& r) {
   TBrush brush;
-  brush.Style = gdi::BS_DIBPATTERNPT;
+  brush.Style = gdi::BrushDibPatternPt;
   brush.Color = 0x808080;
   // A colour table of palette indices takes the palette selected now.
   auto image = DecodePackedPatternDib(r.Data() + P + 4, r.Size() - (P + 4), RecordDibRules(r.U16(P + 2), s.Palette()));
@@ -202,7 +202,7 @@ void CreatePlaceholder(TPlaybackState& s, const TRecord&) { s.CreateObjectInFree
 // still holds its slot, so that later objects land where the file expects.
 void CreatePalette(TPlaybackState& s, const TRecord& r) {
   auto palette = ReadLogPalette(r, P);
-  s.CreateObjectInFreeSlot(palette ? TObject(TPalette{std::move(palette)}) : TObject(TPlaceholder{}));
+  s.CreateObjectInFreeSlot(palette ? TGdiObject(TPalette{std::move(palette)}) : TGdiObject(TPlaceholder{}));
 }
 
 // RealizePalette records change nothing: selecting the palette already made
@@ -226,11 +226,11 @@ void SetBkColor(TPlaybackState& s, const TRecord& r) { s.Dc.BkColor = r.U32(P); 
 void SetTextColor(TPlaybackState& s, const TRecord& r) { s.Dc.TextColor = r.U32(P); }
 void SetBkMode(TPlaybackState& s, const TRecord& r) {
   const int mode = r.U16(P);
-  if (mode == gdi::TRANSPARENT || mode == gdi::OPAQUE) s.Dc.BkMode = mode;
+  if (mode == gdi::BkTransparent || mode == gdi::BkOpaque) s.Dc.BkMode = mode;
 }
 void SetPolyFillMode(TPlaybackState& s, const TRecord& r) {
   const int mode = r.U16(P);
-  if (mode == gdi::ALTERNATE || mode == gdi::WINDING) s.Dc.PolyFillMode = mode;
+  if (mode == gdi::FillAlternate || mode == gdi::FillWinding) s.Dc.PolyFillMode = mode;
 }
 void SetRop2(TPlaybackState& s, const TRecord& r) {
   const int rop = r.U16(P);
@@ -268,7 +268,7 @@ void SelectClipRegion(TPlaybackState& s, const TRecord&) { s.SetClip(std::nullop
 // from the bottom-left corner of a bottom-up bitmap.
 std::optional<TDibPart> PackedBitmap(const TPlaybackState& s, const TRecord& r, std::size_t at, const QRectF& source,
                                      TSourceOrigin origin = TSourceOrigin::TopLeft,
-                                     std::uint32_t usage = gdi::DIB_RGB_COLORS) {
+                                     std::uint32_t usage = gdi::DibRgbColors) {
   if (!r.Has(at, 0) || at >= r.Size()) return std::nullopt;
   return DecodePackedDib(r.Data() + at, r.Size() - at, RecordDibRules(usage, s.Palette()), source, origin);
 }
@@ -326,7 +326,7 @@ void SetDIBToDev(TPlaybackState& s, const TRecord& r) {
   const QRectF source(r.I16(P + 8), r.I16(P + 6), r.I16(P + 12), r.I16(P + 10));
   const QRectF dest(r.I16(P + 16), r.I16(P + 14), source.width(), source.height());
   if (auto part = PackedBitmap(s, r, P + 18, source, TSourceOrigin::BottomLeftOfBottomUp, r.U16(P)))
-    DrawImage(s, part->Image, part->Source, dest, gdi::SRCCOPY);
+    DrawImage(s, part->Image, part->Source, dest, gdi::RopSrcCopy);
 }
 
 // ---- the table -------------------------------------------------------------
@@ -398,14 +398,14 @@ const TEntry* Find(std::uint16_t function) {
 
 }  // namespace
 
-void PlayWindowsRecords(QPainter& painter, const TEnhMetafile& metafile, const QRectF& target) {
+void PlayWindowsRecords(QPainter& painter, const TMetafileData& metafile, const QRectF& target) {
   const std::vector<std::uint8_t>& bytes = metafile.Bytes();
   if (bytes.size() < meta::HeaderBytes) return;
   TPlaybackState state(painter, target, QTransform(), QSizeF(96 / 25.4, 96 / 25.4),
                        static_cast<std::size_t>(metafile.ObjectCount()));
   // The target is the viewport; the window starts as the default one.
   const TRect window = metafile.DefaultWindow();
-  state.Dc.MapMode = gdi::MM_ANISOTROPIC;
+  state.Dc.MapMode = gdi::MapAnisotropic;
   state.Dc.ViewportOrg = target.topLeft();
   state.Dc.ViewportExt = QPointF(target.width(), target.height());
   state.Dc.WindowOrg = QPointF(window.Left, window.Top);

@@ -5,6 +5,6 @@
 #include "platform/Graphics.h"
 
 namespace vcl {
-class TEnhMetafile;
-void PlayMetafile(QPainter& painter, const TEnhMetafile& metafile, const TRect& rect);
+class TMetafileData;
+void PlayMetafile(QPainter& painter, const TMetafileData& metafile, const TRect& rect);
 }  // namespace vcl
