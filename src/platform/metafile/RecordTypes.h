@@ -3,6 +3,7 @@
 // values their records carry.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vcl::emr {
 
@@ -38,6 +39,8 @@ enum : std::uint32_t {
 inline constexpr std::uint32_t Signature = 0x464D4520;  // " EMF"
 inline constexpr std::size_t SignatureOffset = 40, SizeOffset = 48;
 inline constexpr std::size_t MinimumHeaderRecord = 88;  // the first header form, without the pixel format
+// What the picture kind reads as the header, and the least a file holds.
+inline constexpr std::size_t HeaderBytes = 100;
 
 }  // namespace vcl::emr
 
@@ -72,6 +75,14 @@ inline constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
 inline constexpr std::size_t PlaceableBytes = 22;
 
 }  // namespace vcl::meta
+
+namespace vcl {
+
+// A record type's name, for traces; empty for a number no record type has.
+std::string_view EnhancedRecordName(std::uint32_t type);
+std::string_view WindowsRecordName(std::uint16_t function);
+
+}  // namespace vcl
 
 namespace vcl::gdi {
 

@@ -25,10 +25,6 @@ bool Finite(const QRectF& r) {
          std::isfinite(r.height());
 }
 
-Qt::FillRule FillRule(const TPlaybackState& s) {
-  return s.Dc.PolyFillMode == gdi::FillWinding ? Qt::WindingFill : Qt::OddEvenFill;
-}
-
 // GDI's 8 x 8 hatches in the brush colour, over the background colour when the
 // background mode is opaque.
 QBrush HatchBrush(const TPlaybackState& s, const TBrush& brush) {
@@ -145,7 +141,8 @@ void SetRop2(TPlaybackState& s) {
 }
 
 // Fills and/or strokes a path given in target pixels.
-void DrawTargetPath(TPlaybackState& s, const QPainterPath& path, bool fill, bool stroke, double scale) {
+void DrawTargetPath(TPlaybackState& s, const QPainterPath& path, TPathUse use, double scale) {
+  const bool fill = use != TPathUse::Stroke, stroke = use != TPathUse::Fill;
   if (s.Dc.Rop2 == gdi::Rop2Nop || path.isEmpty()) return;
   const QRectF bounds = path.controlPointRect();
   if (!Finite(bounds)) return;
@@ -186,7 +183,7 @@ void DrawFigure(TPlaybackState& s, const QPainterPath& logical, TFigureKind kind
     s.FigureOpen = false;
     return;
   }
-  DrawTargetPath(s, mapped, kind == TFigureKind::Closed, true, AreaScale(t));
+  DrawTargetPath(s, mapped, kind == TFigureKind::Closed ? TPathUse::StrokeAndFill : TPathUse::Stroke, AreaScale(t));
 }
 
 void ContinueFigure(TPlaybackState& s, const QPainterPath& tail) {
@@ -195,7 +192,7 @@ void ContinueFigure(TPlaybackState& s, const QPainterPath& tail) {
   s.Dc.Position = tail.currentPosition();
   if (!TPlaybackState::Usable(t)) return;
   if (!s.PathOpen) {
-    DrawTargetPath(s, t.map(tail), false, true, AreaScale(t));
+    DrawTargetPath(s, t.map(tail), TPathUse::Stroke, AreaScale(t));
     return;
   }
   for (int i = 0; i < tail.elementCount(); ++i) {
@@ -226,10 +223,10 @@ void UsePath(TPlaybackState& s, TPathUse use) {
   if (s.PathOpen) return;  // only a finished path can be used
   QPainterPath path = s.Path;
   s.Path = QPainterPath();
-  path.setFillRule(FillRule(s));
+  path.setFillRule(s.PolyFillRule());
   const QTransform t = s.LogicalToTarget();
   const double scale = TPlaybackState::Usable(t) ? AreaScale(t) : 1.0;
-  DrawTargetPath(s, path, use != TPathUse::Stroke, use != TPathUse::Fill, scale);
+  DrawTargetPath(s, path, use, scale);
 }
 
 QPainterPath EllipsePath(const QRectF& box) {
@@ -486,7 +483,7 @@ void SelectClipPath(TPlaybackState& s, int mode) {
   if (s.PathOpen) return;
   QPainterPath path = s.Path;
   s.Path = QPainterPath();
-  path.setFillRule(FillRule(s));
+  path.setFillRule(s.PolyFillRule());
   CombineClip(s, RegionFromPath(s, path), mode);
 }
 

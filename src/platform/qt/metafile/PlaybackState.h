@@ -109,6 +109,9 @@ class TPlaybackState {
   // The palette in a slot; none when the slot holds no palette.
   TLogPalette* PaletteObject(std::uint32_t index);
 
+  // The polygon fill mode as Qt's fill rule.
+  Qt::FillRule PolyFillRule() const { return Dc.PolyFillMode == gdi::FillWinding ? Qt::WindingFill : Qt::OddEvenFill; }
+
   // The selected palette, which palette indices look up.
   const TLogPalette& Palette() const { return Dc.Palette ? *Dc.Palette : DefaultPalette(); }
   // A colour value (0x00BBGGRR; with 0x01 in the top byte, an index into the

@@ -1,0 +1,48 @@
+#pragma once
+// What the two players share between the record walk and their handlers: a
+// dispatch row binds a record type to the struct that reads it and the handler
+// that plays it. The row's smallest size is the struct's, checked before the
+// struct is read, so a handler sees only fields that lie inside the record.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "platform/metafile/RecordTrace.h"
+#include "platform/metafile/RecordView.h"
+#include "platform/qt/metafile/PlaybackState.h"
+
+namespace vcl::mf {
+
+struct TDispatchRow {
+  std::uint32_t Type;
+  void (*Play)(TPlaybackState&, const TRecordView&, TRecordTrace*);
+};
+
+// Reads the record into its struct and plays it; a record shorter than the
+// struct's fixed fields is skipped.
+template <typename TFields, void (*Handle)(TPlaybackState&, const TFields&)>
+void PlayRecord(TPlaybackState& s, const TRecordView& record, TRecordTrace* trace) {
+  const auto fixed = TFixedRecord<TFields::MinSize>::Of(record);
+  if (!fixed) {
+    if (trace) trace->TooShort(TFields::MinSize);
+    return;
+  }
+  const TFields fields = TFields::Read(*fixed);
+  if (trace) fields.Describe(*trace);
+  Handle(s, fields);
+}
+
+template <typename TFields, void (*Handle)(TPlaybackState&, const TFields&)>
+constexpr TDispatchRow Row(std::uint32_t type) {
+  return {type, &PlayRecord<TFields, Handle>};
+}
+
+// The rows by key (`keyOf` of a row's type, below Keys); null where no row is.
+template <std::size_t Keys, typename KeyOf>
+std::array<const TDispatchRow*, Keys> IndexRows(std::span<const TDispatchRow> rows, KeyOf keyOf) {
+  std::array<const TDispatchRow*, Keys> index{};
+  for (const TDispatchRow& row : rows) index[keyOf(row.Type)] = &row;
+  return index;
+}
+
+}  // namespace vcl::mf
