@@ -95,7 +95,10 @@ TIndexRecord TIndexRecord::Read(const TFixedRecord<MinSize>& f) { return {f.U32<
 void TIndexRecord::Describe(TRecordTrace& trace) const { trace.Hex("index", Index); }
 
 TValueRecord TValueRecord::Read(const TFixedRecord<MinSize>& f) { return {f.U32<8>()}; }
-void TValueRecord::Describe(TRecordTrace& trace) const { trace.Hex("value", Value); }
+void TValueRecord::Describe(TRecordTrace& trace) const { trace("value", static_cast<std::int32_t>(Value)); }
+
+TColorRecord TColorRecord::Read(const TFixedRecord<MinSize>& f) { return {f.U32<8>()}; }
+void TColorRecord::Describe(TRecordTrace& trace) const { trace.Hex("color", Color); }
 
 TPointRecord TPointRecord::Read(const TFixedRecord<MinSize>& f) { return {PointAt<8>(f)}; }
 void TPointRecord::Describe(TRecordTrace& trace) const { trace("point", Point); }
@@ -261,7 +264,7 @@ void TGradientFill::Describe(TRecordTrace& trace) const {
   trace("mode", Mode)("vertices", VertexCount)("items", ItemCount);
   if (Vertices)
     for (const TTriVertex& v : *Vertices)
-      trace("vertex", v.Point).Hex("rgb", (v.Red >> 8) << 16 | (v.Green >> 8) << 8 | v.Blue >> 8);
+      trace("vertex", v.Point).Hex("color", v.Red >> 8 | (v.Green >> 8) << 8 | (v.Blue >> 8) << 16);
   if (Indices) trace("indices", *Indices); else trace.Missing("indices");
 }
 

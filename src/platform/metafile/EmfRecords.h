@@ -36,11 +36,19 @@ struct TIndexRecord {
   void Describe(TRecordTrace& trace) const;
 };
 
-// One 32-bit value at 8: a mode, a colour, alignment bits, a restore level.
+// One 32-bit value at 8: a mode, alignment bits, a restore level.
 struct TValueRecord {
   static constexpr std::size_t MinSize = 12;
   std::uint32_t Value = 0;
   static TValueRecord Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
+// A colour at 8: SetTextColor, SetBkColor.
+struct TColorRecord {
+  static constexpr std::size_t MinSize = 12;
+  std::uint32_t Color = 0;
+  static TColorRecord Read(const TFixedRecord<MinSize>& f);
   void Describe(TRecordTrace& trace) const;
 };
 

@@ -349,8 +349,8 @@ void SetRop2(TPlaybackState& s, const emr::TValueRecord& r) {
   if (r.Value >= 1 && r.Value <= 16) s.Dc.Rop2 = static_cast<int>(r.Value);
 }
 void SetTextAlign(TPlaybackState& s, const emr::TValueRecord& r) { s.Dc.TextAlign = r.Value; }
-void SetTextColor(TPlaybackState& s, const emr::TValueRecord& r) { s.Dc.TextColor = r.Value; }
-void SetBkColor(TPlaybackState& s, const emr::TValueRecord& r) { s.Dc.BkColor = r.Value; }
+void SetTextColor(TPlaybackState& s, const emr::TColorRecord& r) { s.Dc.TextColor = r.Color; }
+void SetBkColor(TPlaybackState& s, const emr::TColorRecord& r) { s.Dc.BkColor = r.Color; }
 void SaveDC(TPlaybackState& s, const emr::TEmptyRecord&) { s.SaveDC(); }
 void RestoreDC(TPlaybackState& s, const emr::TValueRecord& r) { s.RestoreDC(static_cast<std::int32_t>(r.Value)); }
 
@@ -498,8 +498,8 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TValueRecord, &SetPolyFillMode>(emr::SetPolyFillMode),          // state
     Row<emr::TValueRecord, &SetRop2>(emr::SetRop2),                          // state
     Row<emr::TValueRecord, &SetTextAlign>(emr::SetTextAlign),                // state
-    Row<emr::TValueRecord, &SetTextColor>(emr::SetTextColor),                // state
-    Row<emr::TValueRecord, &SetBkColor>(emr::SetBkColor),                    // state
+    Row<emr::TColorRecord, &SetTextColor>(emr::SetTextColor),                // state
+    Row<emr::TColorRecord, &SetBkColor>(emr::SetBkColor),                    // state
     Row<emr::TPointRecord, &OffsetClipRgn>(emr::OffsetClipRgn),              // clipping
     Row<emr::TPointRecord, &MoveToEx>(emr::MoveToEx),                        // drawing
     Row<emr::TBoxRecord, &ExcludeClipRect>(emr::ExcludeClipRect),            // clipping
