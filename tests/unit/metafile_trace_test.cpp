@@ -19,13 +19,7 @@
 
 namespace {
 
-using mftest::FloatBits;
-using mftest::Placeable;
-using mftest::Rgb;
-using mftest::TEmfWriter;
-using mftest::TWmfWriter;
-namespace emr = mftest::emr;
-namespace meta = mftest::meta;
+using namespace mftest;
 using Bytes = std::vector<std::uint8_t>;
 
 // Two 16-bit coordinates in one 32-bit field.
@@ -64,10 +58,10 @@ Bytes ShapesAndText() {
 }
 
 Bytes BitmapsRegionsPalettes() {
-  const auto dib = mftest::Dib24({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}});
+  const auto dib = Dib24({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}});
   Bytes palette;
-  mftest::Put(palette, 1, 4);  // slot
-  const Bytes logPalette = mftest::LogPalette({Rgb(255, 0, 0), Rgb(0, 0, 255)});
+  Put(palette, 1, 4);  // slot
+  const Bytes logPalette = LogPalette({Rgb(255, 0, 0), Rgb(0, 0, 255)});
   palette.insert(palette.end(), logPalette.begin(), logPalette.end());
   const std::int64_t one = FloatBits(1);
   return TEmfWriter()
@@ -86,10 +80,7 @@ Bytes BitmapsRegionsPalettes() {
       .Add(emr::FillRgn, {0, 0, 9, 9, 48, 2, 32, 1, 1, 16, 0, 0, 9, 9, 20, 20, 60, 60})
       .Gradient({{0, 0, Rgb(255, 0, 0)}, {100, 50, Rgb(0, 0, 255)}}, {0, 1}, 1, 0)
       .Add(emr::BeginPath, {})
-      .Add(emr::MoveToEx, {10, 10})
-      .Add(emr::LineTo, {90, 10})
-      .Add(emr::LineTo, {50, 80})
-      .Add(emr::CloseFigure, {})
+      .Add(emr::Polygon16, {0, 0, 0, 0, 3, XY(10, 10), XY(90, 10), XY(50, 80)})
       .Add(emr::EndPath, {})
       .Add(emr::FillPath, {0, 0, 0, 0})
       // A geometric pen 4 wide with its own dashes of 6 and 2.
@@ -102,11 +93,11 @@ Bytes BitmapsRegionsPalettes() {
 }
 
 Bytes WindowsShapesTextBitmaps() {
-  const auto dib = mftest::Dib24({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}});
+  const auto dib = Dib24({{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}});
   Bytes stretch;
-  for (int v : {0x0020, 0x00CC}) mftest::Put(stretch, v, 2);  // source copy (two words)
+  for (int v : {0x0020, 0x00CC}) Put(stretch, v, 2);  // source copy (two words)
   // usage, source height, width, y, x, destination height, width, y, x
-  for (int v : {0, 2, 2, 0, 0, 100, 100, 250, 250}) mftest::Put(stretch, static_cast<std::uint16_t>(v), 2);
+  for (int v : {0, 2, 2, 0, 0, 100, 100, 250, 250}) Put(stretch, static_cast<std::uint16_t>(v), 2);
   stretch.insert(stretch.end(), dib.begin(), dib.end());
   TWmfWriter w;
   w.Add(meta::SetWindowExt, {400, 400})  // y, x

@@ -175,7 +175,8 @@ TPolyDraw TPolyDraw::Read(const TFixedRecord<MinSize>& f) {
   const TCoordinateSize size = CoordinatesOf(f.U32<0>());
   const auto points = TPointList::At(f.View(), 28, count, size);
   if (!points) return p;
-  const auto types = TValues<std::uint8_t>::At(f.View(), 28 + std::uint64_t{count} * 2 * static_cast<std::size_t>(size), count);
+  const std::uint64_t typesAt = 28 + std::uint64_t{count} * 2 * static_cast<std::size_t>(size);
+  const auto types = TValues<std::uint8_t>::At(f.View(), typesAt, count);
   if (types) p.Path = TPath{*points, *types};
   return p;
 }
@@ -198,9 +199,8 @@ void TExtTextOut::Describe(TRecordTrace& trace) const { Block.Describe(trace); }
 TPolyTextOut TPolyTextOut::Read(const TFixedRecord<MinSize>& f) {
   const bool wide = f.U32<0>() == PolyTextOutW;
   const TRecordView& record = f.View();
-  return {TFixedRecord<TTextBlock::Bytes>::Items(record, 40, f.U32<36>(), [&](const TFixedRecord<TTextBlock::Bytes>& b) {
-    return TextBlockAt(record, b, wide);
-  })};
+  using TBlock = TFixedRecord<TTextBlock::Bytes>;
+  return {TBlock::Items(record, 40, f.U32<36>(), [&](const TBlock& b) { return TextBlockAt(record, b, wide); })};
 }
 void TPolyTextOut::Describe(TRecordTrace& trace) const {
   if (!Blocks) {
@@ -249,7 +249,8 @@ TGradientFill TGradientFill::Read(const TFixedRecord<MinSize>& f) {
   g.VertexCount = f.U32<24>();
   g.ItemCount = f.U32<28>();
   g.Mode = f.U32<32>();
-  g.Vertices = TFixedRecord<VertexBytes>::Items(f.View(), VerticesAt, g.VertexCount, [](const TFixedRecord<VertexBytes>& v) {
+  using TVertex = TFixedRecord<VertexBytes>;
+  g.Vertices = TVertex::Items(f.View(), VerticesAt, g.VertexCount, [](const TVertex& v) {
     return TTriVertex{PointAt<0>(v), v.U16<8>(), v.U16<10>(), v.U16<12>(), v.U16<14>()};
   });
   if (!g.Vertices) return g;
@@ -405,9 +406,9 @@ TEof TEof::Read(const TFixedRecord<MinSize>& f) {
   TEof e{f.U32<8>(), f.U32<12>(), {}};
   // The entries lie before the size field that ends the record.
   const TRecordView entries(f.View().Data(), f.View().Size() - 4);
-  if (e.PaletteCount != 0) e.Palette = ReadPaletteEntries(entries, e.PaletteAt, e.PaletteCount).value_or(std::vector<TRGBQuad>{});
+  if (e.PaletteCount != 0)
+    e.Palette = ReadPaletteEntries(entries, e.PaletteAt, e.PaletteCount).value_or(std::vector<TRGBQuad>{});
   return e;
 }
-void TEof::Describe(TRecordTrace& trace) const { trace("palette", PaletteCount)("at", PaletteAt)("read", Palette.size()); }
 
 }  // namespace vcl::emr

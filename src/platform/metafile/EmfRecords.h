@@ -429,7 +429,6 @@ struct TEof {
   std::uint32_t PaletteCount = 0, PaletteAt = 0;
   std::vector<TRGBQuad> Palette;
   static TEof Read(const TFixedRecord<MinSize>& f);
-  void Describe(TRecordTrace& trace) const;
 };
 
 }  // namespace vcl::emr

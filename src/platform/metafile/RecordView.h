@@ -141,7 +141,8 @@ class TValues {
   T operator[](std::size_t i) const { return TByteReader::Load<T>(data_ + i * stride_); }
 
  private:
-  TValues(const std::uint8_t* data, std::size_t count, std::size_t stride) : data_(data), count_(count), stride_(stride) {}
+  TValues(const std::uint8_t* data, std::size_t count, std::size_t stride)
+      : data_(data), count_(count), stride_(stride) {}
 
   const std::uint8_t* data_ = nullptr;
   std::size_t count_ = 0;

@@ -16,7 +16,8 @@ std::optional<TPointL> FirstWindowExtent(const std::uint8_t* data, std::size_t t
   std::optional<TPointL> extent;
   const TWalkResult walk = WalkWindowsRecords(data, total, nullptr, [&](std::uint16_t function, const TRecordView& r) {
     if (function != meta::SetWindowExt || extent) return;
-    if (const auto fixed = TFixedRecord<meta::TPointRecord::MinSize>::Of(r)) extent = meta::TPointRecord::Read(*fixed).Point;
+    if (const auto fixed = TFixedRecord<meta::TPointRecord::MinSize>::Of(r))
+      extent = meta::TPointRecord::Read(*fixed).Point;
   });
   *sound = walk.End != TWalkEnd::Malformed;
   return extent;

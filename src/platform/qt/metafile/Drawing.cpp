@@ -219,6 +219,23 @@ void CloseFigure(TPlaybackState& s) {
   }
 }
 
+void MoveTo(TPlaybackState& s, QPointF logical) {
+  s.Dc.Position = logical;
+  s.FigureOpen = false;
+}
+
+void LineTo(TPlaybackState& s, QPointF logical) {
+  QPainterPath tail(s.Dc.Position);
+  tail.lineTo(logical);
+  ContinueFigure(s, tail);
+}
+
+void DrawRectangle(TPlaybackState& s, const QRectF& logical) {
+  QPainterPath path;
+  path.addRect(logical.normalized());
+  DrawFigure(s, path, TFigureKind::Closed);
+}
+
 void UsePath(TPlaybackState& s, TPathUse use) {
   if (s.PathOpen) return;  // only a finished path can be used
   QPainterPath path = s.Path;

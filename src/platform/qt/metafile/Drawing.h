@@ -25,6 +25,12 @@ void DrawFigure(TPlaybackState& s, const QPainterPath& logical, TFigureKind kind
 // position and goes on with lines and curves. The current position moves to its end.
 void ContinueFigure(TPlaybackState& s, const QPainterPath& tail);
 void CloseFigure(TPlaybackState& s);
+// Moves the current position, ending the figure.
+void MoveTo(TPlaybackState& s, QPointF logical);
+// A line from the current position, which moves to its end.
+void LineTo(TPlaybackState& s, QPointF logical);
+// A box's rectangle, whichever corners the record gives.
+void DrawRectangle(TPlaybackState& s, const QRectF& logical);
 
 enum class TPathUse { Fill, Stroke, StrokeAndFill };
 // Fills and/or strokes the recorded path, then discards it.

@@ -12,11 +12,13 @@
 #include "platform/metafile/MetafileData.h"
 #include "platform/metafile/PaletteRecords.h"
 #include "platform/metafile/RecordWalk.h"
+#include "platform/qt/metafile/CommonHandlers.h"
 #include "platform/qt/metafile/DibImage.h"
 #include "platform/qt/metafile/Drawing.h"
 #include "platform/qt/metafile/Gradient.h"
 #include "platform/qt/metafile/Players.h"
 #include "platform/qt/metafile/RecordDispatch.h"
+#include "platform/qt/metafile/RecordValues.h"
 
 namespace vcl::mf {
 
@@ -24,19 +26,10 @@ namespace {
 
 // ---- record values as Qt's ---------------------------------------------------
 
-QPointF Point(TPointL p) { return QPointF(p.X, p.Y); }
-// Inclusive-exclusive box of two corners, as the shape records give it.
-QRectF Box(const TRectL& r) { return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)); }
-std::vector<QPointF> Points(const TPointList& list) {
-  std::vector<QPointF> points;
-  points.reserve(list.Count());
-  for (std::size_t i = 0; i < list.Count(); ++i) points.push_back(Point(list[i]));
-  return points;
-}
 std::vector<QRectF> Boxes(const emr::TRegionRects& rects) {
   std::vector<QRectF> boxes;
   boxes.reserve(rects.size());
-  for (const TRectL& r : rects) boxes.push_back(Box(r));
+  for (const TRectL& r : rects) boxes.push_back(BoxOf(r));
   return boxes;
 }
 // An object index, or a stock object with the top bit set.
@@ -54,7 +47,7 @@ std::optional<TBrush> BrushNamed(const TPlaybackState& s, std::uint32_t index) {
 QPainterPath PolyPolyPath(const emr::TPolyPoly& r, TFigureKind kind, Qt::FillRule rule) {
   QPainterPath path;
   path.setFillRule(rule);
-  const std::vector<QPointF> points = Points(r.Points);
+  const std::vector<QPointF> points = PointsOf(r.Points);
   std::size_t next = 0;
   for (std::size_t i = 0; i < r.PolygonCounts.Count(); ++i) {
     const std::size_t n = r.PolygonCounts[i];
@@ -69,22 +62,16 @@ QPainterPath PolyPolyPath(const emr::TPolyPoly& r, TFigureKind kind, Qt::FillRul
 // ---- drawing ---------------------------------------------------------------
 
 void PolyBezier(TPlaybackState& s, const emr::TPoly& r) {
-  DrawFigure(s, BezierPath(Points(r.Points)), TFigureKind::Open);
-}
-void Polygon(TPlaybackState& s, const emr::TPoly& r) {
-  DrawFigure(s, PolyPath(Points(r.Points), TFigureKind::Closed, s.PolyFillRule()), TFigureKind::Closed);
-}
-void Polyline(TPlaybackState& s, const emr::TPoly& r) {
-  DrawFigure(s, PolyPath(Points(r.Points), TFigureKind::Open, s.PolyFillRule()), TFigureKind::Open);
+  DrawFigure(s, BezierPath(PointsOf(r.Points)), TFigureKind::Open);
 }
 void PolyBezierTo(TPlaybackState& s, const emr::TPoly& r) {
-  std::vector<QPointF> points = Points(r.Points);
+  std::vector<QPointF> points = PointsOf(r.Points);
   if (points.empty()) return;
   points.insert(points.begin(), s.Dc.Position);
   ContinueFigure(s, BezierPath(points));
 }
 void PolylineTo(TPlaybackState& s, const emr::TPoly& r) {
-  std::vector<QPointF> points = Points(r.Points);
+  std::vector<QPointF> points = PointsOf(r.Points);
   if (points.empty()) return;
   points.insert(points.begin(), s.Dc.Position);
   ContinueFigure(s, PolyPath(points, TFigureKind::Open, Qt::OddEvenFill));
@@ -97,7 +84,7 @@ void PolyPolygon(TPlaybackState& s, const emr::TPolyPoly& r) {
 }
 void PolyDraw(TPlaybackState& s, const emr::TPolyDraw& r) {
   if (!r.Path) return;
-  const std::vector<QPointF> points = Points(r.Path->Points);
+  const std::vector<QPointF> points = PointsOf(r.Path->Points);
   QPainterPath tail(s.Dc.Position);
   for (std::size_t i = 0; i < points.size(); ++i) {
     const std::uint8_t type = r.Path->Types[i];
@@ -117,37 +104,8 @@ void PolyDraw(TPlaybackState& s, const emr::TPolyDraw& r) {
   ContinueFigure(s, tail);
 }
 
-void SetPixelV(TPlaybackState& s, const emr::TSetPixelV& r) { SetPixel(s, Point(r.Point), r.Color); }
+void SetPixelV(TPlaybackState& s, const emr::TSetPixelV& r) { SetPixel(s, PointOf(r.Point), r.Color); }
 
-void MoveToEx(TPlaybackState& s, const emr::TPointRecord& r) {
-  s.Dc.Position = Point(r.Point);
-  s.FigureOpen = false;
-}
-
-void LineTo(TPlaybackState& s, const emr::TPointRecord& r) {
-  QPainterPath tail(s.Dc.Position);
-  tail.lineTo(Point(r.Point));
-  ContinueFigure(s, tail);
-}
-
-void Rectangle(TPlaybackState& s, const emr::TBoxRecord& r) {
-  QPainterPath path;
-  path.addRect(Box(r.Box).normalized());
-  DrawFigure(s, path, TFigureKind::Closed);
-}
-
-void Ellipse(TPlaybackState& s, const emr::TBoxRecord& r) { DrawFigure(s, EllipsePath(Box(r.Box)), TFigureKind::Closed); }
-
-void RoundRect(TPlaybackState& s, const emr::TRoundRect& r) {
-  DrawFigure(s, RoundRectPath(Box(r.Box), r.Corner.X, r.Corner.Y), TFigureKind::Closed);
-}
-
-QPainterPath ArcOf(const TPlaybackState& s, const emr::TArc& r, TArcKind kind) {
-  return ArcPath(s, Box(r.Box), Point(r.Start), Point(r.End), kind);
-}
-void Arc(TPlaybackState& s, const emr::TArc& r) { DrawFigure(s, ArcOf(s, r, TArcKind::Arc), TFigureKind::Open); }
-void Chord(TPlaybackState& s, const emr::TArc& r) { DrawFigure(s, ArcOf(s, r, TArcKind::Chord), TFigureKind::Closed); }
-void Pie(TPlaybackState& s, const emr::TArc& r) { DrawFigure(s, ArcOf(s, r, TArcKind::Pie), TFigureKind::Closed); }
 
 // A line from the current position to the arc's start, then the arc.
 void ContinueWithArc(TPlaybackState& s, const QPainterPath& arc) {
@@ -157,10 +115,12 @@ void ContinueWithArc(TPlaybackState& s, const QPainterPath& arc) {
   tail.connectPath(arc);
   ContinueFigure(s, tail);
 }
-void ArcTo(TPlaybackState& s, const emr::TArc& r) { ContinueWithArc(s, ArcOf(s, r, TArcKind::Arc)); }
+void ArcTo(TPlaybackState& s, const emr::TArc& r) {
+  ContinueWithArc(s, ArcPath(s, BoxOf(r.Box), PointOf(r.Start), PointOf(r.End), TArcKind::Arc));
+}
 
 void AngleArc(TPlaybackState& s, const emr::TAngleArc& r) {
-  const QPointF center = Point(r.Center);
+  const QPointF center = PointOf(r.Center);
   const double radius = r.Radius;
   const double start = r.StartAngle, sweep = r.SweepAngle;
   if (!std::isfinite(start) || !std::isfinite(sweep)) return;
@@ -175,9 +135,9 @@ void DrawTextBlock(TPlaybackState& s, const emr::TTextBlock& b) {
   if (b.Options & gdi::TextGlyphIndex) return;  // glyph numbers of a font we do not have
   if (!b.Text) return;
   TTextRun run;
-  run.Reference = Point(b.Reference);
+  run.Reference = PointOf(b.Reference);
   run.Options = b.Options;
-  if (b.Options & (gdi::TextOpaque | gdi::TextClipped)) run.Rect = Box(b.Rect);
+  if (b.Options & (gdi::TextOpaque | gdi::TextClipped)) run.Rect = BoxOf(b.Rect);
   run.Text = QString::fromStdU16String(*b.Text);
   run.Advances.assign(b.Advances.begin(), b.Advances.end());
   DrawTextRun(s, run);
@@ -210,7 +170,7 @@ void GradientFill(TPlaybackState& s, const emr::TGradientFill& r) {
   std::vector<TGradientVertex> vertices;
   vertices.reserve(r.Vertices->size());
   for (const emr::TTriVertex& v : *r.Vertices)
-    vertices.push_back({Point(v.Point), QColor(v.Red >> 8, v.Green >> 8, v.Blue >> 8)});
+    vertices.push_back({PointOf(v.Point), QColor(v.Red >> 8, v.Green >> 8, v.Blue >> 8)});
   const TValues<std::uint32_t>& indices = *r.Indices;
   if (r.Mode == gdi::GradientTriangle) {
     std::vector<std::array<std::uint32_t, 3>> triangles(r.ItemCount);
@@ -235,44 +195,23 @@ void SelectObject(TPlaybackState& s, const emr::TIndexRecord& r) {
 
 void DeleteObject(TPlaybackState& s, const emr::TIndexRecord& r) { s.DeleteObject(r.Index); }
 
-void CreatePen(TPlaybackState& s, const emr::TCreatePen& r) {
-  TPen pen;
-  pen.Style = r.Style;
-  pen.Width = r.Width;
-  pen.Color = r.Color;
-  s.CreateObject(r.Index, pen);
-}
+void CreatePen(TPlaybackState& s, const emr::TCreatePen& r) { s.CreateObject(r.Index, common::PenOf(r)); }
 
 void CreateBrushIndirect(TPlaybackState& s, const emr::TCreateBrushIndirect& r) {
-  TBrush brush;
-  brush.Style = r.Style;
-  brush.Color = r.Color;
-  brush.Hatch = r.Hatch;
-  s.CreateObject(r.Index, brush);
+  s.CreateObject(r.Index, common::BrushOf(r));
 }
 
 void ExtCreatePen(TPlaybackState& s, const emr::TExtCreatePen& r) {
-  TPen pen;
+  TPen pen = common::PenOf(r);
   pen.Extended = true;
-  pen.Style = r.Style;
-  pen.Width = r.Width;
-  pen.Color = r.Color;
   if (r.BrushStyle == gdi::BrushNull) pen.Style = (pen.Style & ~gdi::PenStyleMask) | gdi::PenNull;
-  if ((pen.Style & gdi::PenStyleMask) == gdi::PenUserStyle) pen.UserStyle.assign(r.StyleEntries.begin(), r.StyleEntries.end());
+  if ((pen.Style & gdi::PenStyleMask) == gdi::PenUserStyle)
+    pen.UserStyle.assign(r.StyleEntries.begin(), r.StyleEntries.end());
   s.CreateObject(r.Index, pen);
 }
 
 void ExtCreateFontIndirectW(TPlaybackState& s, const emr::TExtCreateFontIndirectW& r) {
-  TFont font;
-  font.Height = r.Height;
-  font.Width = r.Width;
-  font.Escapement = r.Escapement;
-  font.Weight = r.Weight;
-  font.Italic = r.Italic;
-  font.Underline = r.Underline;
-  font.StrikeOut = r.StrikeOut;
-  font.Face = QString::fromStdU16String(r.Face);
-  s.CreateObject(r.Index, font);
+  s.CreateObject(r.Index, common::FontOf(r));
 }
 
 void CreateDibPatternBrush(TPlaybackState& s, const emr::TCreateDibPatternBrush& r) {
@@ -318,14 +257,10 @@ void ResizePalette(TPlaybackState& s, const emr::TResizePalette& r) {
 // The header was read before playback began.
 void Header(TPlaybackState&, const emr::THeader&) {}
 
-void SetWindowExtEx(TPlaybackState& s, const emr::TPointRecord& r) {
-  if (r.Point.X != 0 && r.Point.Y != 0) s.Dc.WindowExt = Point(r.Point);
-}
-void SetWindowOrgEx(TPlaybackState& s, const emr::TPointRecord& r) { s.Dc.WindowOrg = Point(r.Point); }
 void SetViewportExtEx(TPlaybackState& s, const emr::TPointRecord& r) {
-  if (r.Point.X != 0 && r.Point.Y != 0) s.Dc.ViewportExt = Point(r.Point);
+  if (r.Point.X != 0 && r.Point.Y != 0) s.Dc.ViewportExt = PointOf(r.Point);
 }
-void SetViewportOrgEx(TPlaybackState& s, const emr::TPointRecord& r) { s.Dc.ViewportOrg = Point(r.Point); }
+void SetViewportOrgEx(TPlaybackState& s, const emr::TPointRecord& r) { s.Dc.ViewportOrg = PointOf(r.Point); }
 
 void ScaleExtent(QPointF& extent, const emr::TScaleExtent& r) {
   const double xn = r.XNum, xd = r.XDenom, yn = r.YNum, yd = r.YDenom;
@@ -339,19 +274,6 @@ void ScaleWindowExtEx(TPlaybackState& s, const emr::TScaleExtent& r) { ScaleExte
 void SetMapMode(TPlaybackState& s, const emr::TValueRecord& r) {
   if (r.Value >= gdi::MapText && r.Value <= gdi::MapAnisotropic) s.Dc.MapMode = static_cast<int>(r.Value);
 }
-void SetBkMode(TPlaybackState& s, const emr::TValueRecord& r) {
-  if (r.Value == gdi::BkTransparent || r.Value == gdi::BkOpaque) s.Dc.BkMode = static_cast<int>(r.Value);
-}
-void SetPolyFillMode(TPlaybackState& s, const emr::TValueRecord& r) {
-  if (r.Value == gdi::FillAlternate || r.Value == gdi::FillWinding) s.Dc.PolyFillMode = static_cast<int>(r.Value);
-}
-void SetRop2(TPlaybackState& s, const emr::TValueRecord& r) {
-  if (r.Value >= 1 && r.Value <= 16) s.Dc.Rop2 = static_cast<int>(r.Value);
-}
-void SetTextAlign(TPlaybackState& s, const emr::TValueRecord& r) { s.Dc.TextAlign = r.Value; }
-void SetTextColor(TPlaybackState& s, const emr::TColorRecord& r) { s.Dc.TextColor = r.Color; }
-void SetBkColor(TPlaybackState& s, const emr::TColorRecord& r) { s.Dc.BkColor = r.Color; }
-void SaveDC(TPlaybackState& s, const emr::TEmptyRecord&) { s.SaveDC(); }
 void RestoreDC(TPlaybackState& s, const emr::TValueRecord& r) { s.RestoreDC(static_cast<std::int32_t>(r.Value)); }
 
 QTransform Transform(const emr::TXForm& x) { return QTransform(x.M11, x.M12, x.M21, x.M22, x.Dx, x.Dy); }
@@ -367,14 +289,12 @@ void ModifyWorldTransform(TPlaybackState& s, const emr::TModifyWorldTransform& r
   }
 }
 void SetArcDirection(TPlaybackState& s, const emr::TValueRecord& r) {
-  if (r.Value == gdi::ArcCounterClockwise || r.Value == gdi::ArcClockwise) s.Dc.ArcDirection = static_cast<int>(r.Value);
+  if (r.Value == gdi::ArcCounterClockwise || r.Value == gdi::ArcClockwise)
+    s.Dc.ArcDirection = static_cast<int>(r.Value);
 }
 
 // ---- clipping --------------------------------------------------------------
 
-void OffsetClipRgn(TPlaybackState& s, const emr::TPointRecord& r) { OffsetClip(s, Point(r.Point)); }
-void ExcludeClipRect(TPlaybackState& s, const emr::TBoxRecord& r) { ExcludeClipRect(s, Box(r.Box)); }
-void IntersectClipRect(TPlaybackState& s, const emr::TBoxRecord& r) { IntersectClipRect(s, Box(r.Box)); }
 void SelectClipPath(TPlaybackState& s, const emr::TValueRecord& r) { SelectClipPath(s, static_cast<int>(r.Value)); }
 
 void ExtSelectClipRgn(TPlaybackState& s, const emr::TExtSelectClipRgn& r) {
@@ -480,99 +400,96 @@ void TransparentBlt(TPlaybackState& s, const emr::TStretchBlt& r) {
 
 // Record number, struct and handler; kind in the comment.
 constexpr TDispatchRow Table[] = {
-    Row<emr::THeader, &Header>(emr::Header),                                 // state
-    Row<emr::TPoly, &PolyBezier>(emr::PolyBezier),                           // drawing
-    Row<emr::TPoly, &Polygon>(emr::Polygon),                                 // drawing
-    Row<emr::TPoly, &Polyline>(emr::Polyline),                               // drawing
-    Row<emr::TPoly, &PolyBezierTo>(emr::PolyBezierTo),                       // drawing
-    Row<emr::TPoly, &PolylineTo>(emr::PolylineTo),                           // drawing
-    Row<emr::TPolyPoly, &PolyPolyline>(emr::PolyPolyline),                   // drawing
-    Row<emr::TPolyPoly, &PolyPolygon>(emr::PolyPolygon),                     // drawing
-    Row<emr::TPointRecord, &SetWindowExtEx>(emr::SetWindowExtEx),            // state
-    Row<emr::TPointRecord, &SetWindowOrgEx>(emr::SetWindowOrgEx),            // state
-    Row<emr::TPointRecord, &SetViewportExtEx>(emr::SetViewportExtEx),        // state
-    Row<emr::TPointRecord, &SetViewportOrgEx>(emr::SetViewportOrgEx),        // state
-    Row<emr::TSetPixelV, &SetPixelV>(emr::SetPixelV),                        // drawing
-    Row<emr::TValueRecord, &SetMapMode>(emr::SetMapMode),                    // state
-    Row<emr::TValueRecord, &SetBkMode>(emr::SetBkMode),                      // state
-    Row<emr::TValueRecord, &SetPolyFillMode>(emr::SetPolyFillMode),          // state
-    Row<emr::TValueRecord, &SetRop2>(emr::SetRop2),                          // state
-    Row<emr::TValueRecord, &SetTextAlign>(emr::SetTextAlign),                // state
-    Row<emr::TColorRecord, &SetTextColor>(emr::SetTextColor),                // state
-    Row<emr::TColorRecord, &SetBkColor>(emr::SetBkColor),                    // state
-    Row<emr::TPointRecord, &OffsetClipRgn>(emr::OffsetClipRgn),              // clipping
-    Row<emr::TPointRecord, &MoveToEx>(emr::MoveToEx),                        // drawing
-    Row<emr::TBoxRecord, &ExcludeClipRect>(emr::ExcludeClipRect),            // clipping
-    Row<emr::TBoxRecord, &IntersectClipRect>(emr::IntersectClipRect),        // clipping
-    Row<emr::TScaleExtent, &ScaleViewportExtEx>(emr::ScaleViewportExtEx),    // state
-    Row<emr::TScaleExtent, &ScaleWindowExtEx>(emr::ScaleWindowExtEx),        // state
-    Row<emr::TEmptyRecord, &SaveDC>(emr::SaveDC),                            // state
-    Row<emr::TValueRecord, &RestoreDC>(emr::RestoreDC),                      // state
-    Row<emr::TSetWorldTransform, &SetWorldTransform>(emr::SetWorldTransform),        // state
+    Row<emr::THeader, &Header>(emr::Header),  // state
+    Row<emr::TPoly, &PolyBezier>(emr::PolyBezier),  // drawing
+    Row<emr::TPoly, &common::Polygon<emr::TPoly>>(emr::Polygon),  // drawing
+    Row<emr::TPoly, &common::Polyline<emr::TPoly>>(emr::Polyline),  // drawing
+    Row<emr::TPoly, &PolyBezierTo>(emr::PolyBezierTo),  // drawing
+    Row<emr::TPoly, &PolylineTo>(emr::PolylineTo),  // drawing
+    Row<emr::TPolyPoly, &PolyPolyline>(emr::PolyPolyline),  // drawing
+    Row<emr::TPolyPoly, &PolyPolygon>(emr::PolyPolygon),  // drawing
+    Row<emr::TPointRecord, &common::SetWindowExt<emr::TPointRecord>>(emr::SetWindowExtEx),  // state
+    Row<emr::TPointRecord, &common::SetWindowOrg<emr::TPointRecord>>(emr::SetWindowOrgEx),  // state
+    Row<emr::TPointRecord, &SetViewportExtEx>(emr::SetViewportExtEx),  // state
+    Row<emr::TPointRecord, &SetViewportOrgEx>(emr::SetViewportOrgEx),  // state
+    Row<emr::TSetPixelV, &SetPixelV>(emr::SetPixelV),  // drawing
+    Row<emr::TValueRecord, &SetMapMode>(emr::SetMapMode),  // state
+    Row<emr::TValueRecord, &common::SetBkMode<emr::TValueRecord>>(emr::SetBkMode),  // state
+    Row<emr::TValueRecord, &common::SetPolyFillMode<emr::TValueRecord>>(emr::SetPolyFillMode),  // state
+    Row<emr::TValueRecord, &common::SetRop2<emr::TValueRecord>>(emr::SetRop2),  // state
+    Row<emr::TValueRecord, &common::SetTextAlign<emr::TValueRecord>>(emr::SetTextAlign),  // state
+    Row<emr::TColorRecord, &common::SetTextColor<emr::TColorRecord>>(emr::SetTextColor),  // state
+    Row<emr::TColorRecord, &common::SetBkColor<emr::TColorRecord>>(emr::SetBkColor),  // state
+    Row<emr::TPointRecord, &common::OffsetClipRgn<emr::TPointRecord>>(emr::OffsetClipRgn),  // clipping
+    Row<emr::TPointRecord, &common::MoveTo<emr::TPointRecord>>(emr::MoveToEx),  // drawing
+    Row<emr::TBoxRecord, &common::ExcludeClipRect<emr::TBoxRecord>>(emr::ExcludeClipRect),  // clipping
+    Row<emr::TBoxRecord, &common::IntersectClipRect<emr::TBoxRecord>>(emr::IntersectClipRect),  // clipping
+    Row<emr::TScaleExtent, &ScaleViewportExtEx>(emr::ScaleViewportExtEx),  // state
+    Row<emr::TScaleExtent, &ScaleWindowExtEx>(emr::ScaleWindowExtEx),  // state
+    Row<emr::TEmptyRecord, &common::SaveDC<emr::TEmptyRecord>>(emr::SaveDC),  // state
+    Row<emr::TValueRecord, &RestoreDC>(emr::RestoreDC),  // state
+    Row<emr::TSetWorldTransform, &SetWorldTransform>(emr::SetWorldTransform),  // state
     Row<emr::TModifyWorldTransform, &ModifyWorldTransform>(emr::ModifyWorldTransform),  // state
-    Row<emr::TIndexRecord, &SelectObject>(emr::SelectObject),                // objects
-    Row<emr::TCreatePen, &CreatePen>(emr::CreatePen),                        // objects
+    Row<emr::TIndexRecord, &SelectObject>(emr::SelectObject),  // objects
+    Row<emr::TCreatePen, &CreatePen>(emr::CreatePen),  // objects
     Row<emr::TCreateBrushIndirect, &CreateBrushIndirect>(emr::CreateBrushIndirect),  // objects
-    Row<emr::TIndexRecord, &DeleteObject>(emr::DeleteObject),                // objects
-    Row<emr::TAngleArc, &AngleArc>(emr::AngleArc),                           // drawing
-    Row<emr::TBoxRecord, &Ellipse>(emr::Ellipse),                            // drawing
-    Row<emr::TBoxRecord, &Rectangle>(emr::Rectangle),                        // drawing
-    Row<emr::TRoundRect, &RoundRect>(emr::RoundRect),                        // drawing
-    Row<emr::TArc, &Arc>(emr::Arc),                                          // drawing
-    Row<emr::TArc, &Chord>(emr::Chord),                                      // drawing
-    Row<emr::TArc, &Pie>(emr::Pie),                                          // drawing
-    Row<emr::TIndexRecord, &SelectPalette>(emr::SelectPalette),              // objects
-    Row<emr::TCreatePalette, &CreatePalette>(emr::CreatePalette),            // objects
+    Row<emr::TIndexRecord, &DeleteObject>(emr::DeleteObject),  // objects
+    Row<emr::TAngleArc, &AngleArc>(emr::AngleArc),  // drawing
+    Row<emr::TBoxRecord, &common::Ellipse<emr::TBoxRecord>>(emr::Ellipse),  // drawing
+    Row<emr::TBoxRecord, &common::Rectangle<emr::TBoxRecord>>(emr::Rectangle),  // drawing
+    Row<emr::TRoundRect, &common::RoundRect<emr::TRoundRect>>(emr::RoundRect),  // drawing
+    Row<emr::TArc, &common::ArcFigure<TArcKind::Arc, emr::TArc>>(emr::Arc),  // drawing
+    Row<emr::TArc, &common::ArcFigure<TArcKind::Chord, emr::TArc>>(emr::Chord),  // drawing
+    Row<emr::TArc, &common::ArcFigure<TArcKind::Pie, emr::TArc>>(emr::Pie),  // drawing
+    Row<emr::TIndexRecord, &SelectPalette>(emr::SelectPalette),  // objects
+    Row<emr::TCreatePalette, &CreatePalette>(emr::CreatePalette),  // objects
     Row<emr::TSetPaletteEntries, &SetPaletteEntries>(emr::SetPaletteEntries),  // objects
-    Row<emr::TResizePalette, &ResizePalette>(emr::ResizePalette),            // objects
-    Row<emr::TPointRecord, &LineTo>(emr::LineTo),                            // drawing
-    Row<emr::TArc, &ArcTo>(emr::ArcTo),                                      // drawing
-    Row<emr::TPolyDraw, &PolyDraw>(emr::PolyDraw),                           // drawing
-    Row<emr::TValueRecord, &SetArcDirection>(emr::SetArcDirection),          // state
-    Row<emr::TEmptyRecord, &BeginPath>(emr::BeginPath),                      // paths
-    Row<emr::TEmptyRecord, &EndPath>(emr::EndPath),                          // paths
-    Row<emr::TEmptyRecord, &CloseFigure>(emr::CloseFigure),                  // paths
-    Row<emr::TEmptyRecord, &FillPath>(emr::FillPath),                        // paths
-    Row<emr::TEmptyRecord, &StrokeAndFillPath>(emr::StrokeAndFillPath),      // paths
-    Row<emr::TEmptyRecord, &StrokePath>(emr::StrokePath),                    // paths
-    Row<emr::TValueRecord, &SelectClipPath>(emr::SelectClipPath),            // clipping
-    Row<emr::TEmptyRecord, &AbortPath>(emr::AbortPath),                      // paths
-    Row<emr::TFillRgn, &FillRgn>(emr::FillRgn),                              // drawing
-    Row<emr::TRegionRecord, &PaintRgn>(emr::PaintRgn),                       // drawing
-    Row<emr::TFrameRgn, &FrameRgn>(emr::FrameRgn),                           // drawing
-    Row<emr::TRegionRecord, &InvertRgn>(emr::InvertRgn),                     // drawing
-    Row<emr::TGradientFill, &GradientFill>(emr::GradientFill),               // drawing
-    Row<emr::TExtSelectClipRgn, &ExtSelectClipRgn>(emr::ExtSelectClipRgn),   // clipping
-    Row<emr::TBitBlt, &BitBlt>(emr::BitBlt),                                 // bitmaps
-    Row<emr::TStretchBlt, &StretchBlt>(emr::StretchBlt),                     // bitmaps
+    Row<emr::TResizePalette, &ResizePalette>(emr::ResizePalette),  // objects
+    Row<emr::TPointRecord, &common::LineTo<emr::TPointRecord>>(emr::LineTo),  // drawing
+    Row<emr::TArc, &ArcTo>(emr::ArcTo),  // drawing
+    Row<emr::TPolyDraw, &PolyDraw>(emr::PolyDraw),  // drawing
+    Row<emr::TValueRecord, &SetArcDirection>(emr::SetArcDirection),  // state
+    Row<emr::TEmptyRecord, &BeginPath>(emr::BeginPath),  // paths
+    Row<emr::TEmptyRecord, &EndPath>(emr::EndPath),  // paths
+    Row<emr::TEmptyRecord, &CloseFigure>(emr::CloseFigure),  // paths
+    Row<emr::TEmptyRecord, &FillPath>(emr::FillPath),  // paths
+    Row<emr::TEmptyRecord, &StrokeAndFillPath>(emr::StrokeAndFillPath),  // paths
+    Row<emr::TEmptyRecord, &StrokePath>(emr::StrokePath),  // paths
+    Row<emr::TValueRecord, &SelectClipPath>(emr::SelectClipPath),  // clipping
+    Row<emr::TEmptyRecord, &AbortPath>(emr::AbortPath),  // paths
+    Row<emr::TFillRgn, &FillRgn>(emr::FillRgn),  // drawing
+    Row<emr::TRegionRecord, &PaintRgn>(emr::PaintRgn),  // drawing
+    Row<emr::TFrameRgn, &FrameRgn>(emr::FrameRgn),  // drawing
+    Row<emr::TRegionRecord, &InvertRgn>(emr::InvertRgn),  // drawing
+    Row<emr::TGradientFill, &GradientFill>(emr::GradientFill),  // drawing
+    Row<emr::TExtSelectClipRgn, &ExtSelectClipRgn>(emr::ExtSelectClipRgn),  // clipping
+    Row<emr::TBitBlt, &BitBlt>(emr::BitBlt),  // bitmaps
+    Row<emr::TStretchBlt, &StretchBlt>(emr::StretchBlt),  // bitmaps
     Row<emr::TSetDIBitsToDevice, &SetDIBitsToDevice>(emr::SetDIBitsToDevice),  // bitmaps
-    Row<emr::TStretchDIBits, &StretchDIBits>(emr::StretchDIBits),            // bitmaps
+    Row<emr::TStretchDIBits, &StretchDIBits>(emr::StretchDIBits),  // bitmaps
     Row<emr::TExtCreateFontIndirectW, &ExtCreateFontIndirectW>(emr::ExtCreateFontIndirectW),  // objects
-    Row<emr::TExtTextOut, &ExtTextOut>(emr::ExtTextOutA),                    // drawing
-    Row<emr::TExtTextOut, &ExtTextOut>(emr::ExtTextOutW),                    // drawing
-    Row<emr::TPolyTextOut, &PolyTextOut>(emr::PolyTextOutA),                 // drawing
-    Row<emr::TPolyTextOut, &PolyTextOut>(emr::PolyTextOutW),                 // drawing
-    Row<emr::TPoly, &PolyBezier>(emr::PolyBezier16),                         // drawing
-    Row<emr::TPoly, &Polygon>(emr::Polygon16),                               // drawing
-    Row<emr::TPoly, &Polyline>(emr::Polyline16),                             // drawing
-    Row<emr::TPoly, &PolyBezierTo>(emr::PolyBezierTo16),                     // drawing
-    Row<emr::TPoly, &PolylineTo>(emr::PolylineTo16),                         // drawing
-    Row<emr::TPolyPoly, &PolyPolyline>(emr::PolyPolyline16),                 // drawing
-    Row<emr::TPolyPoly, &PolyPolygon>(emr::PolyPolygon16),                   // drawing
-    Row<emr::TPolyDraw, &PolyDraw>(emr::PolyDraw16),                         // drawing
-    Row<emr::TCreateDibPatternBrush, &CreateDibPatternBrush>(emr::CreateMonoBrush),          // objects
+    Row<emr::TExtTextOut, &ExtTextOut>(emr::ExtTextOutA),  // drawing
+    Row<emr::TExtTextOut, &ExtTextOut>(emr::ExtTextOutW),  // drawing
+    Row<emr::TPolyTextOut, &PolyTextOut>(emr::PolyTextOutA),  // drawing
+    Row<emr::TPolyTextOut, &PolyTextOut>(emr::PolyTextOutW),  // drawing
+    Row<emr::TPoly, &PolyBezier>(emr::PolyBezier16),  // drawing
+    Row<emr::TPoly, &common::Polygon<emr::TPoly>>(emr::Polygon16),  // drawing
+    Row<emr::TPoly, &common::Polyline<emr::TPoly>>(emr::Polyline16),  // drawing
+    Row<emr::TPoly, &PolyBezierTo>(emr::PolyBezierTo16),  // drawing
+    Row<emr::TPoly, &PolylineTo>(emr::PolylineTo16),  // drawing
+    Row<emr::TPolyPoly, &PolyPolyline>(emr::PolyPolyline16),  // drawing
+    Row<emr::TPolyPoly, &PolyPolygon>(emr::PolyPolygon16),  // drawing
+    Row<emr::TPolyDraw, &PolyDraw>(emr::PolyDraw16),  // drawing
+    Row<emr::TCreateDibPatternBrush, &CreateDibPatternBrush>(emr::CreateMonoBrush),  // objects
     Row<emr::TCreateDibPatternBrush, &CreateDibPatternBrush>(emr::CreateDIBPatternBrushPt),  // objects
-    Row<emr::TExtCreatePen, &ExtCreatePen>(emr::ExtCreatePen),               // objects
-    Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpace),       // objects
-    Row<emr::TStretchBlt, &AlphaBlend>(emr::AlphaBlend),                     // bitmaps
-    Row<emr::TStretchBlt, &TransparentBlt>(emr::TransparentBlt),             // bitmaps
-    Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpaceW),      // objects
+    Row<emr::TExtCreatePen, &ExtCreatePen>(emr::ExtCreatePen),  // objects
+    Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpace),  // objects
+    Row<emr::TStretchBlt, &AlphaBlend>(emr::AlphaBlend),  // bitmaps
+    Row<emr::TStretchBlt, &TransparentBlt>(emr::TransparentBlt),  // bitmaps
+    Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpaceW),  // objects
 };
 
-const TDispatchRow* Find(std::uint32_t type) {
-  static const auto index = IndexRows<emr::Last + 1>(Table, [](std::uint32_t t) { return t; });
-  return type < index.size() ? index[type] : nullptr;
-}
+const TDispatchIndex<emr::Last + 1> Rows(Table, [](std::uint32_t type) { return type; });
 
 // The header's reference device: pixels per millimetre (96 dpi when it gives none).
 QSizeF ReferencePixelsPerMm(const emr::THeader& header) {
@@ -616,7 +533,7 @@ void PlayEnhancedRecords(QPainter& painter, const TMetafileData& metafile, const
   // The metafile's own palette is selected for the drawing.
   if (!metafile.Palette().empty()) state.Dc.Palette = std::make_shared<TLogPalette>(TLogPalette{metafile.Palette()});
   WalkEnhancedRecords(bytes.data(), total, trace, [&](std::uint32_t type, const TRecordView& record) {
-    if (const TDispatchRow* row = Find(type)) row->Play(state, record, trace);
+    Rows.Play(type, state, record, trace);
   });
 }
 

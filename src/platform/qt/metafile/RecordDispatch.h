@@ -37,12 +37,21 @@ constexpr TDispatchRow Row(std::uint32_t type) {
   return {type, &PlayRecord<TFields, Handle>};
 }
 
-// The rows by key (`keyOf` of a row's type, below Keys); null where no row is.
-template <std::size_t Keys, typename KeyOf>
-std::array<const TDispatchRow*, Keys> IndexRows(std::span<const TDispatchRow> rows, KeyOf keyOf) {
-  std::array<const TDispatchRow*, Keys> index{};
-  for (const TDispatchRow& row : rows) index[keyOf(row.Type)] = &row;
-  return index;
-}
+// A table's rows by key (below Keys): the record type, or a function's low byte.
+template <std::size_t Keys>
+class TDispatchIndex {
+ public:
+  template <typename KeyOf>
+  TDispatchIndex(std::span<const TDispatchRow> rows, KeyOf keyOf) {
+    for (const TDispatchRow& row : rows) rows_[keyOf(row.Type)] = &row;
+  }
+  // Plays a record through the row its key finds; a record without one is skipped.
+  void Play(std::uint32_t key, TPlaybackState& s, const TRecordView& record, TRecordTrace* trace) const {
+    if (key < Keys && rows_[key]) rows_[key]->Play(s, record, trace);
+  }
+
+ private:
+  std::array<const TDispatchRow*, Keys> rows_{};
+};
 
 }  // namespace vcl::mf

@@ -11,10 +11,12 @@
 #include "platform/metafile/PaletteRecords.h"
 #include "platform/metafile/RecordWalk.h"
 #include "platform/metafile/WmfRecords.h"
+#include "platform/qt/metafile/CommonHandlers.h"
 #include "platform/qt/metafile/DibImage.h"
 #include "platform/qt/metafile/Drawing.h"
 #include "platform/qt/metafile/Players.h"
 #include "platform/qt/metafile/RecordDispatch.h"
+#include "platform/qt/metafile/RecordValues.h"
 
 namespace vcl::mf {
 
@@ -22,76 +24,35 @@ namespace {
 
 // ---- record values as Qt's ---------------------------------------------------
 
-QPointF Point(TPointL p) { return QPointF(p.X, p.Y); }
-QRectF Box(const TRectL& r) { return QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)); }
 QRectF Area(TPointL origin, TPointL size) { return QRectF(origin.X, origin.Y, size.X, size.Y); }
-std::vector<QPointF> Points(const TPointList& list) {
-  std::vector<QPointF> points;
-  points.reserve(list.Count());
-  for (std::size_t i = 0; i < list.Count(); ++i) points.push_back(Point(list[i]));
-  return points;
-}
 
 // ---- drawing ---------------------------------------------------------------
 
-void LineTo(TPlaybackState& s, const meta::TPointRecord& r) {
-  QPainterPath tail(s.Dc.Position);
-  tail.lineTo(Point(r.Point));
-  ContinueFigure(s, tail);
-}
-void MoveTo(TPlaybackState& s, const meta::TPointRecord& r) {
-  s.Dc.Position = Point(r.Point);
-  s.FigureOpen = false;
-}
-
-void Rectangle(TPlaybackState& s, const meta::TBoxRecord& r) {
-  QPainterPath path;
-  path.addRect(Box(r.Box).normalized());
-  DrawFigure(s, path, TFigureKind::Closed);
-}
-void Ellipse(TPlaybackState& s, const meta::TBoxRecord& r) { DrawFigure(s, EllipsePath(Box(r.Box)), TFigureKind::Closed); }
-void RoundRect(TPlaybackState& s, const meta::TRoundRect& r) {
-  DrawFigure(s, RoundRectPath(Box(r.Box), r.Corner.X, r.Corner.Y), TFigureKind::Closed);
-}
-void ArcRecord(TPlaybackState& s, const meta::TArc& r, TArcKind kind) {
-  QPainterPath path = ArcPath(s, Box(r.Box), Point(r.Start), Point(r.End), kind);
-  DrawFigure(s, path, kind == TArcKind::Arc ? TFigureKind::Open : TFigureKind::Closed);
-}
-void Arc(TPlaybackState& s, const meta::TArc& r) { ArcRecord(s, r, TArcKind::Arc); }
-void Chord(TPlaybackState& s, const meta::TArc& r) { ArcRecord(s, r, TArcKind::Chord); }
-void Pie(TPlaybackState& s, const meta::TArc& r) { ArcRecord(s, r, TArcKind::Pie); }
-
-void Polygon(TPlaybackState& s, const meta::TPoly& r) {
-  DrawFigure(s, PolyPath(Points(r.Points), TFigureKind::Closed, s.PolyFillRule()), TFigureKind::Closed);
-}
-void Polyline(TPlaybackState& s, const meta::TPoly& r) {
-  DrawFigure(s, PolyPath(Points(r.Points), TFigureKind::Open, s.PolyFillRule()), TFigureKind::Open);
-}
 void PolyPolygon(TPlaybackState& s, const meta::TPolyPolygon& r) {
   if (!r.Polygons) return;
   QPainterPath path;
   path.setFillRule(s.PolyFillRule());
   for (const TPointList& points : *r.Polygons)
-    if (!points.Empty()) path.addPath(PolyPath(Points(points), TFigureKind::Closed, s.PolyFillRule()));
+    if (!points.Empty()) path.addPath(PolyPath(PointsOf(points), TFigureKind::Closed, s.PolyFillRule()));
   DrawFigure(s, path, TFigureKind::Closed);
 }
 
-void SetPixelRecord(TPlaybackState& s, const meta::TSetPixel& r) { SetPixel(s, Point(r.Point), r.Color); }
+void SetPixelRecord(TPlaybackState& s, const meta::TSetPixel& r) { SetPixel(s, PointOf(r.Point), r.Color); }
 
 void TextOut(TPlaybackState& s, const meta::TTextOut& r) {
   if (!r.Text) return;
   TTextRun run;
   run.Text = QString::fromStdU16String(*r.Text);
-  run.Reference = Point(r.Reference);
+  run.Reference = PointOf(r.Reference);
   DrawTextRun(s, run);
 }
 
 void ExtTextOut(TPlaybackState& s, const meta::TExtTextOut& r) {
   if (!r.Text) return;
   TTextRun run;
-  run.Reference = Point(r.Reference);
+  run.Reference = PointOf(r.Reference);
   run.Options = r.Options;
-  if (r.Rect) run.Rect = Box(*r.Rect);
+  if (r.Rect) run.Rect = BoxOf(*r.Rect);
   run.Text = QString::fromStdU16String(*r.Text);
   run.Advances.assign(r.Advances.begin(), r.Advances.end());
   DrawTextRun(s, run);
@@ -103,33 +64,17 @@ void SelectObject(TPlaybackState& s, const meta::TWordRecord& r) { s.SelectObjec
 void DeleteObject(TPlaybackState& s, const meta::TWordRecord& r) { s.DeleteObject(r.Value); }
 
 void CreatePenIndirect(TPlaybackState& s, const meta::TCreatePenIndirect& r) {
-  TPen pen;
-  pen.Style = r.Style;
-  pen.Width = r.Width;
-  pen.Color = r.Color;
-  s.CreateObjectInFreeSlot(pen);
+  s.CreateObjectInFreeSlot(common::PenOf(r));
 }
 
 void CreateBrushIndirect(TPlaybackState& s, const meta::TCreateBrushIndirect& r) {
-  TBrush brush;
-  brush.Style = r.Style;
-  brush.Color = r.Color;
-  brush.Hatch = r.Hatch;
+  TBrush brush = common::BrushOf(r);
   if (brush.Style == gdi::BrushPattern || brush.Style == gdi::BrushDibPattern) brush.Style = gdi::BrushSolid;
   s.CreateObjectInFreeSlot(brush);
 }
 
 void CreateFontIndirect(TPlaybackState& s, const meta::TCreateFontIndirect& r) {
-  TFont font;
-  font.Height = r.Height;
-  font.Width = r.Width;
-  font.Escapement = r.Escapement;
-  font.Weight = r.Weight;
-  font.Italic = r.Italic;
-  font.Underline = r.Underline;
-  font.StrikeOut = r.StrikeOut;
-  font.Face = QString::fromStdU16String(r.Face);
-  s.CreateObjectInFreeSlot(font);
+  s.CreateObjectInFreeSlot(common::FontOf(r));
 }
 
 void DibCreatePatternBrush(TPlaybackState& s, const meta::TDibCreatePatternBrush& r) {
@@ -168,37 +113,17 @@ void ResizePalette(TPlaybackState& s, const meta::TWordRecord& r) {
 
 // ---- state -----------------------------------------------------------------
 
-void SetBkColor(TPlaybackState& s, const meta::TColorRecord& r) { s.Dc.BkColor = r.Color; }
-void SetTextColor(TPlaybackState& s, const meta::TColorRecord& r) { s.Dc.TextColor = r.Color; }
-void SetBkMode(TPlaybackState& s, const meta::TWordRecord& r) {
-  if (r.Value == gdi::BkTransparent || r.Value == gdi::BkOpaque) s.Dc.BkMode = r.Value;
-}
-void SetPolyFillMode(TPlaybackState& s, const meta::TWordRecord& r) {
-  if (r.Value == gdi::FillAlternate || r.Value == gdi::FillWinding) s.Dc.PolyFillMode = r.Value;
-}
-void SetRop2(TPlaybackState& s, const meta::TWordRecord& r) {
-  if (r.Value >= 1 && r.Value <= 16) s.Dc.Rop2 = r.Value;
-}
-void SetTextAlign(TPlaybackState& s, const meta::TWordRecord& r) { s.Dc.TextAlign = r.Value; }
-void SetWindowOrg(TPlaybackState& s, const meta::TPointRecord& r) { s.Dc.WindowOrg = Point(r.Point); }
-void SetWindowExt(TPlaybackState& s, const meta::TPointRecord& r) {
-  if (r.Point.X != 0 && r.Point.Y != 0) s.Dc.WindowExt = Point(r.Point);
-}
-void OffsetWindowOrg(TPlaybackState& s, const meta::TPointRecord& r) { s.Dc.WindowOrg += Point(r.Point); }
+void OffsetWindowOrg(TPlaybackState& s, const meta::TPointRecord& r) { s.Dc.WindowOrg += PointOf(r.Point); }
 void ScaleWindowExt(TPlaybackState& s, const meta::TScaleWindowExt& r) {
   const double yd = r.YDenom, yn = r.YNum, xd = r.XDenom, xn = r.XNum;
   if (xd == 0 || yd == 0) return;
   const QPointF scaled(std::trunc(s.Dc.WindowExt.x() * xn / xd), std::trunc(s.Dc.WindowExt.y() * yn / yd));
   if (scaled.x() != 0 && scaled.y() != 0) s.Dc.WindowExt = scaled;
 }
-void SaveDC(TPlaybackState& s, const meta::TEmptyRecord&) { s.SaveDC(); }
 void RestoreDC(TPlaybackState& s, const meta::TWordRecord& r) { s.RestoreDC(static_cast<std::int16_t>(r.Value)); }
 
 // ---- clipping --------------------------------------------------------------
 
-void ExcludeClipRect(TPlaybackState& s, const meta::TBoxRecord& r) { ExcludeClipRect(s, Box(r.Box)); }
-void IntersectClipRect(TPlaybackState& s, const meta::TBoxRecord& r) { IntersectClipRect(s, Box(r.Box)); }
-void OffsetClipRgn(TPlaybackState& s, const meta::TPointRecord& r) { OffsetClip(s, Point(r.Point)); }
 // Regions are kept as placeholders, so selecting one lifts the clip.
 void SelectClipRegion(TPlaybackState& s, const meta::TWordRecord&) { s.SetClip(std::nullopt); }
 
@@ -251,59 +176,56 @@ void SetDIBToDev(TPlaybackState& s, const meta::TSetDIBToDev& r) {
 
 // Function number, struct and handler; kind in the comment.
 constexpr TDispatchRow Table[] = {
-    Row<meta::TEmptyRecord, &SaveDC>(meta::SaveDC),                                  // state
-    Row<meta::TSetPalEntries, &SetPalEntries>(meta::SetPalEntries),                  // objects
-    Row<meta::TCreatePalette, &CreatePalette>(meta::CreatePalette),                  // objects
-    Row<meta::TWordRecord, &SetBkMode>(meta::SetBkMode),                             // state
-    Row<meta::TWordRecord, &SetRop2>(meta::SetRop2),                                 // state
-    Row<meta::TWordRecord, &SetPolyFillMode>(meta::SetPolyFillMode),                 // state
-    Row<meta::TWordRecord, &RestoreDC>(meta::RestoreDC),                             // state
-    Row<meta::TWordRecord, &SelectClipRegion>(meta::SelectClipRegion),               // clipping
-    Row<meta::TWordRecord, &SelectObject>(meta::SelectObject),                       // objects
-    Row<meta::TWordRecord, &SetTextAlign>(meta::SetTextAlign),                       // state
-    Row<meta::TWordRecord, &ResizePalette>(meta::ResizePalette),                     // objects
+    Row<meta::TEmptyRecord, &common::SaveDC<meta::TEmptyRecord>>(meta::SaveDC),  // state
+    Row<meta::TSetPalEntries, &SetPalEntries>(meta::SetPalEntries),  // objects
+    Row<meta::TCreatePalette, &CreatePalette>(meta::CreatePalette),  // objects
+    Row<meta::TWordRecord, &common::SetBkMode<meta::TWordRecord>>(meta::SetBkMode),  // state
+    Row<meta::TWordRecord, &common::SetRop2<meta::TWordRecord>>(meta::SetRop2),  // state
+    Row<meta::TWordRecord, &common::SetPolyFillMode<meta::TWordRecord>>(meta::SetPolyFillMode),  // state
+    Row<meta::TWordRecord, &RestoreDC>(meta::RestoreDC),  // state
+    Row<meta::TWordRecord, &SelectClipRegion>(meta::SelectClipRegion),  // clipping
+    Row<meta::TWordRecord, &SelectObject>(meta::SelectObject),  // objects
+    Row<meta::TWordRecord, &common::SetTextAlign<meta::TWordRecord>>(meta::SetTextAlign),  // state
+    Row<meta::TWordRecord, &ResizePalette>(meta::ResizePalette),  // objects
     Row<meta::TDibCreatePatternBrush, &DibCreatePatternBrush>(meta::DibCreatePatternBrush),  // objects
-    Row<meta::TWordRecord, &DeleteObject>(meta::DeleteObject),                       // objects
-    Row<meta::TEmptyRecord, &CreatePlaceholder>(meta::CreatePatternBrush),           // objects
-    Row<meta::TColorRecord, &SetBkColor>(meta::SetBkColor),                          // state
-    Row<meta::TColorRecord, &SetTextColor>(meta::SetTextColor),                      // state
-    Row<meta::TPointRecord, &SetWindowOrg>(meta::SetWindowOrg),                      // state
-    Row<meta::TPointRecord, &SetWindowExt>(meta::SetWindowExt),                      // state
-    Row<meta::TPointRecord, &OffsetWindowOrg>(meta::OffsetWindowOrg),                // state
-    Row<meta::TPointRecord, &LineTo>(meta::LineTo),                                  // drawing
-    Row<meta::TPointRecord, &MoveTo>(meta::MoveTo),                                  // drawing
-    Row<meta::TPointRecord, &OffsetClipRgn>(meta::OffsetClipRgn),                    // clipping
-    Row<meta::TWordRecord, &SelectPalette>(meta::SelectPalette),                     // objects
-    Row<meta::TCreatePenIndirect, &CreatePenIndirect>(meta::CreatePenIndirect),      // objects
-    Row<meta::TCreateFontIndirect, &CreateFontIndirect>(meta::CreateFontIndirect),   // objects
+    Row<meta::TWordRecord, &DeleteObject>(meta::DeleteObject),  // objects
+    Row<meta::TEmptyRecord, &CreatePlaceholder>(meta::CreatePatternBrush),  // objects
+    Row<meta::TColorRecord, &common::SetBkColor<meta::TColorRecord>>(meta::SetBkColor),  // state
+    Row<meta::TColorRecord, &common::SetTextColor<meta::TColorRecord>>(meta::SetTextColor),  // state
+    Row<meta::TPointRecord, &common::SetWindowOrg<meta::TPointRecord>>(meta::SetWindowOrg),  // state
+    Row<meta::TPointRecord, &common::SetWindowExt<meta::TPointRecord>>(meta::SetWindowExt),  // state
+    Row<meta::TPointRecord, &OffsetWindowOrg>(meta::OffsetWindowOrg),  // state
+    Row<meta::TPointRecord, &common::LineTo<meta::TPointRecord>>(meta::LineTo),  // drawing
+    Row<meta::TPointRecord, &common::MoveTo<meta::TPointRecord>>(meta::MoveTo),  // drawing
+    Row<meta::TPointRecord, &common::OffsetClipRgn<meta::TPointRecord>>(meta::OffsetClipRgn),  // clipping
+    Row<meta::TWordRecord, &SelectPalette>(meta::SelectPalette),  // objects
+    Row<meta::TCreatePenIndirect, &CreatePenIndirect>(meta::CreatePenIndirect),  // objects
+    Row<meta::TCreateFontIndirect, &CreateFontIndirect>(meta::CreateFontIndirect),  // objects
     Row<meta::TCreateBrushIndirect, &CreateBrushIndirect>(meta::CreateBrushIndirect),  // objects
-    Row<meta::TPoly, &Polygon>(meta::Polygon),                                       // drawing
-    Row<meta::TPoly, &Polyline>(meta::Polyline),                                     // drawing
-    Row<meta::TScaleWindowExt, &ScaleWindowExt>(meta::ScaleWindowExt),               // state
-    Row<meta::TBoxRecord, &ExcludeClipRect>(meta::ExcludeClipRect),                  // clipping
-    Row<meta::TBoxRecord, &IntersectClipRect>(meta::IntersectClipRect),              // clipping
-    Row<meta::TBoxRecord, &Ellipse>(meta::Ellipse),                                  // drawing
-    Row<meta::TBoxRecord, &Rectangle>(meta::Rectangle),                              // drawing
-    Row<meta::TSetPixel, &SetPixelRecord>(meta::SetPixel),                           // drawing
-    Row<meta::TTextOut, &TextOut>(meta::TextOut),                                    // drawing
-    Row<meta::TPolyPolygon, &PolyPolygon>(meta::PolyPolygon),                        // drawing
-    Row<meta::TRoundRect, &RoundRect>(meta::RoundRect),                              // drawing
-    Row<meta::TPatBlt, &PatBlt>(meta::PatBlt),                                       // bitmaps
-    Row<meta::TEmptyRecord, &CreatePlaceholder>(meta::CreateRegion),                 // objects
-    Row<meta::TArc, &Arc>(meta::Arc),                                                // drawing
-    Row<meta::TArc, &Pie>(meta::Pie),                                                // drawing
-    Row<meta::TArc, &Chord>(meta::Chord),                                            // drawing
-    Row<meta::TDibBitBlt, &DibBitBlt>(meta::DibBitBlt),                              // bitmaps
-    Row<meta::TExtTextOut, &ExtTextOut>(meta::ExtTextOut),                           // drawing
-    Row<meta::TDibStretchBlt, &DibStretchBlt>(meta::DibStretchBlt),                  // bitmaps
-    Row<meta::TSetDIBToDev, &SetDIBToDev>(meta::SetDIBToDev),                        // bitmaps
-    Row<meta::TStretchDib, &StretchDib>(meta::StretchDib),                           // bitmaps
+    Row<meta::TPoly, &common::Polygon<meta::TPoly>>(meta::Polygon),  // drawing
+    Row<meta::TPoly, &common::Polyline<meta::TPoly>>(meta::Polyline),  // drawing
+    Row<meta::TScaleWindowExt, &ScaleWindowExt>(meta::ScaleWindowExt),  // state
+    Row<meta::TBoxRecord, &common::ExcludeClipRect<meta::TBoxRecord>>(meta::ExcludeClipRect),  // clipping
+    Row<meta::TBoxRecord, &common::IntersectClipRect<meta::TBoxRecord>>(meta::IntersectClipRect),  // clipping
+    Row<meta::TBoxRecord, &common::Ellipse<meta::TBoxRecord>>(meta::Ellipse),  // drawing
+    Row<meta::TBoxRecord, &common::Rectangle<meta::TBoxRecord>>(meta::Rectangle),  // drawing
+    Row<meta::TSetPixel, &SetPixelRecord>(meta::SetPixel),  // drawing
+    Row<meta::TTextOut, &TextOut>(meta::TextOut),  // drawing
+    Row<meta::TPolyPolygon, &PolyPolygon>(meta::PolyPolygon),  // drawing
+    Row<meta::TRoundRect, &common::RoundRect<meta::TRoundRect>>(meta::RoundRect),  // drawing
+    Row<meta::TPatBlt, &PatBlt>(meta::PatBlt),  // bitmaps
+    Row<meta::TEmptyRecord, &CreatePlaceholder>(meta::CreateRegion),  // objects
+    Row<meta::TArc, &common::ArcFigure<TArcKind::Arc, meta::TArc>>(meta::Arc),  // drawing
+    Row<meta::TArc, &common::ArcFigure<TArcKind::Pie, meta::TArc>>(meta::Pie),  // drawing
+    Row<meta::TArc, &common::ArcFigure<TArcKind::Chord, meta::TArc>>(meta::Chord),  // drawing
+    Row<meta::TDibBitBlt, &DibBitBlt>(meta::DibBitBlt),  // bitmaps
+    Row<meta::TExtTextOut, &ExtTextOut>(meta::ExtTextOut),  // drawing
+    Row<meta::TDibStretchBlt, &DibStretchBlt>(meta::DibStretchBlt),  // bitmaps
+    Row<meta::TSetDIBToDev, &SetDIBToDev>(meta::SetDIBToDev),  // bitmaps
+    Row<meta::TStretchDib, &StretchDib>(meta::StretchDib),  // bitmaps
 };
 
-const TDispatchRow* Find(std::uint16_t function) {
-  static const auto index = IndexRows<256>(Table, [](std::uint32_t f) { return f & 0xFF; });
-  return index[function & 0xFF];
-}
+const TDispatchIndex<256> Rows(Table, [](std::uint32_t function) { return function & 0xFF; });
 
 }  // namespace
 
@@ -325,7 +247,7 @@ void PlayWindowsRecords(QPainter& painter, const TMetafileData& metafile, const 
     state.Dc.WindowExt = state.Dc.ViewportExt;
 
   WalkWindowsRecords(bytes.data(), bytes.size(), trace, [&](std::uint16_t function, const TRecordView& record) {
-    if (const TDispatchRow* row = Find(function)) row->Play(state, record, trace);
+    Rows.Play(function & 0xFF, state, record, trace);
   });
 }
 
