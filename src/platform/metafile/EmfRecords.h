@@ -175,7 +175,7 @@ struct TPolyDraw {
 // A text block of 40 bytes: reference point, character count, string offset,
 // options, rectangle, advances offset (offsets from the record's start). The
 // text is none when it lies outside the record; the advances are empty when
-// they are not given or do not fit (with ETO_PDY each has a vertical partner).
+// they are not given or do not fit (with TextPdy each has a vertical partner).
 struct TTextBlock {
   static constexpr std::size_t Bytes = 40;
   TPointL Reference;

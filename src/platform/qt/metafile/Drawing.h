@@ -52,7 +52,7 @@ struct TTextRun {
   QPointF Reference;             // logical
   QString Text;
   std::vector<double> Advances;  // logical distances to the next character; empty: the font's own
-  std::uint32_t Options = 0;     // ETO_OPAQUE, ETO_CLIPPED
+  std::uint32_t Options = 0;     // TextOpaque, TextClipped
   std::optional<QRectF> Rect;    // logical, for the options
 };
 void DrawTextRun(TPlaybackState& s, const TTextRun& run);

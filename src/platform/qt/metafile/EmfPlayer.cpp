@@ -376,7 +376,7 @@ void StretchDIBits(TPlaybackState& s, const emr::TStretchDIBits& r) {
 // operation, flags, constant alpha, then the alpha format.
 void AlphaBlend(TPlaybackState& s, const emr::TStretchBlt& r) {
   const double constantAlpha = ((r.RasterOperation >> 16) & 0xFF) / 255.0;
-  const bool perPixel = ((r.RasterOperation >> 24) & 1) != 0;  // AC_SRC_ALPHA
+  const bool perPixel = ((r.RasterOperation >> 24) & 1) != 0;  // the bitmap has its own alpha
   const TDibAlpha alpha = perPixel ? TDibAlpha::Premultiplied : TDibAlpha::Ignore;
   if (auto part = RecordBitmap(s, r.Bitmap, SourceOf(r), TSourceOrigin::TopLeft, alpha))
     DrawImage(s, part->Image, part->Source, DestOf(r), gdi::RopSrcCopy, constantAlpha);

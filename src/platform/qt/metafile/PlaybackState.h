@@ -25,14 +25,14 @@ struct TPen {
   double Width = 0;                     // logical units; 0 draws one pixel wide
   bool Extended = false;                // made by ExtCreatePen: its type bit decides cosmetic or not
   std::uint32_t Color = 0;
-  std::vector<double> UserStyle;        // dash and gap lengths of PS_USERSTYLE
+  std::vector<double> UserStyle;        // dash and gap lengths of PenUserStyle
 };
 
 struct TBrush {
   std::uint32_t Style = gdi::BrushSolid;
   std::uint32_t Color = 0xFFFFFF;
   std::uint32_t Hatch = 0;
-  std::shared_ptr<const QImage> Pattern;  // BS_DIBPATTERN brushes
+  std::shared_ptr<const QImage> Pattern;  // BrushDibPattern brushes
 };
 
 struct TFont {
