@@ -5,16 +5,13 @@
 
 #include "platform/ByteReader.h"
 #include "platform/Exceptions.h"
+#include "platform/metafile/RecordTypes.h"
 
 namespace vcl {
 
 namespace {
 
 constexpr const char* SInvalidMetafile = "Metafile is not valid";
-constexpr std::size_t EnhancedHeaderBytes = 100;
-constexpr std::uint32_t EnhancedSignature = 0x464D4520;  // " EMF" at byte 40
-constexpr std::uint32_t PlaceableKey = 0x9AC6CDD7;
-constexpr std::size_t PlaceableBytes = 22;
 
 std::uint32_t U32(const std::uint8_t* p) { return TByteReader::Load<std::uint32_t>(p); }
 std::uint16_t U16(const std::uint8_t* p) { return TByteReader::Load<std::uint16_t>(p); }
@@ -32,11 +29,11 @@ void TMetafile::LoadFromStream(TStream& stream) {
   // The content decides, not the file's extension: a look at the first 100
   // bytes tells an enhanced metafile from a placeable one.
   const std::int64_t start = stream.Position();
-  if (Remaining(stream) > static_cast<std::int64_t>(EnhancedHeaderBytes)) {
-    std::uint8_t peek[EnhancedHeaderBytes];
+  if (Remaining(stream) > static_cast<std::int64_t>(emr::HeaderBytes)) {
+    std::uint8_t peek[emr::HeaderBytes];
     stream.ReadBuffer(peek, sizeof peek);
     stream.SetPosition(start);
-    if (U32(peek) == 1 && U32(peek + 40) == EnhancedSignature) {
+    if (U32(peek) == emr::Header && U32(peek + emr::SignatureOffset) == emr::Signature) {
       ReadEnhanced(stream);
       return;
     }
@@ -45,17 +42,17 @@ void TMetafile::LoadFromStream(TStream& stream) {
 }
 
 void TMetafile::ReadEnhanced(TStream& stream) {
-  std::vector<std::uint8_t> bytes(EnhancedHeaderBytes);
-  stream.ReadBuffer(bytes.data(), EnhancedHeaderBytes);
-  if (U32(bytes.data() + 40) != EnhancedSignature) throw EInvalidGraphic(SInvalidMetafile);
-  const std::uint32_t size = U32(bytes.data() + 48);
+  std::vector<std::uint8_t> bytes(emr::HeaderBytes);
+  stream.ReadBuffer(bytes.data(), emr::HeaderBytes);
+  if (U32(bytes.data() + emr::SignatureOffset) != emr::Signature) throw EInvalidGraphic(SInvalidMetafile);
+  const std::uint32_t size = U32(bytes.data() + emr::SizeOffset);
   // A size below the header cannot describe a metafile.
-  if (size < EnhancedHeaderBytes) throw EInvalidGraphic(SInvalidMetafile);
+  if (size < emr::HeaderBytes) throw EInvalidGraphic(SInvalidMetafile);
   // Check what the stream holds before asking for the memory the size claims.
-  if (Remaining(stream) < static_cast<std::int64_t>(size - EnhancedHeaderBytes)) throw EReadError(SReadError);
+  if (Remaining(stream) < static_cast<std::int64_t>(size - emr::HeaderBytes)) throw EReadError(SReadError);
   bytes.resize(size);
-  stream.ReadBuffer(bytes.data() + EnhancedHeaderBytes, size - EnhancedHeaderBytes);
-  auto metafile = TEnhMetafile::SetEnhMetaFileBits(std::move(bytes));
+  stream.ReadBuffer(bytes.data() + emr::HeaderBytes, size - emr::HeaderBytes);
+  auto metafile = TMetafileData::SetEnhMetaFileBits(std::move(bytes));
   if (!metafile) throw EInvalidGraphic(SInvalidMetafile);
   metafile_ = std::move(metafile);
 }
@@ -63,22 +60,22 @@ void TMetafile::ReadEnhanced(TStream& stream) {
 // The placeable header: key, handle, bounding box (left, top, right, bottom),
 // units per inch, reserved, checksum over the ten words before it.
 void TMetafile::ReadPlaceable(TStream& stream) {
-  if (Remaining(stream) < static_cast<std::int64_t>(PlaceableBytes)) throw EInvalidGraphic(SInvalidMetafile);
-  std::uint8_t header[PlaceableBytes];
+  if (Remaining(stream) < static_cast<std::int64_t>(meta::PlaceableBytes)) throw EInvalidGraphic(SInvalidMetafile);
+  std::uint8_t header[meta::PlaceableBytes];
   stream.ReadBuffer(header, sizeof header);
   std::uint16_t checksum = 0;
   for (std::size_t i = 0; i < 10; ++i) checksum ^= U16(header + 2 * i);
-  if (U32(header) != PlaceableKey || U16(header + 20) != checksum) throw EInvalidGraphic(SInvalidMetafile);
+  if (U32(header) != meta::PlaceableKey || U16(header + 20) != checksum) throw EInvalidGraphic(SInvalidMetafile);
   TPlaceableInfo placeable;
   placeable.BoundingBox = {I16(header + 6), I16(header + 8), I16(header + 10), I16(header + 12)};
   placeable.UnitsPerInch = U16(header + 14);
 
   std::vector<std::uint8_t> rest = stream.ReadRest();
-  // Converted twice: the first result's frame is the size hint of the second.
-  auto first = TEnhMetafile::SetWinMetaFileBits(rest, 0, 0, &placeable);
+  // Read in twice: the first result's frame is the size hint of the second.
+  auto first = TMetafileData::SetWinMetaFileBits(rest, 0, 0, &placeable);
   if (!first) throw EInvalidGraphic(SInvalidMetafile);
   const TRect frame = first->Frame();
-  auto second = TEnhMetafile::SetWinMetaFileBits(std::move(rest), frame.Right - frame.Left,
+  auto second = TMetafileData::SetWinMetaFileBits(std::move(rest), frame.Right - frame.Left,
                                                  frame.Bottom - frame.Top, &placeable);
   if (!second) throw EInvalidGraphic(SInvalidMetafile);
   metafile_ = std::move(second);

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "picture/Graphic.h"
-#include "platform/Metafile.h"
+#include "platform/metafile/MetafileData.h"
 
 namespace vcl {
 
@@ -22,13 +22,13 @@ class TMetafile : public TGraphic {
   int Height() const override { return metafile_ ? metafile_->Height() : 0; }
 
   // The metafile after loading (null before).
-  const TEnhMetafile* Handle() const { return metafile_.get(); }
+  const TMetafileData* Handle() const { return metafile_.get(); }
 
  private:
   void ReadEnhanced(TStream& stream);
   void ReadPlaceable(TStream& stream);
 
-  std::unique_ptr<TEnhMetafile> metafile_;
+  std::unique_ptr<TMetafileData> metafile_;
 };
 
 }  // namespace vcl

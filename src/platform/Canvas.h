@@ -9,7 +9,7 @@
 namespace vcl {
 
 class TDib;
-class TEnhMetafile;
+class TMetafileData;
 struct TIconImage;
 
 class TCanvas {
@@ -28,7 +28,7 @@ class TCanvas {
   virtual void DrawIcon(int x, int y, const TIconImage& icon) = 0;
   // Plays a metafile so that its frame fills `rect`, both ends inclusive, with
   // the metafile's own palette (if it has one) selected for the drawing.
-  virtual void PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) = 0;
+  virtual void PlayEnhMetaFile(const TMetafileData& metafile, const TRect& rect) = 0;
 
   // 0xAARRGGBB of one pixel of an image canvas (tests); 0 elsewhere.
   virtual std::uint32_t Pixel(int x, int y) const = 0;

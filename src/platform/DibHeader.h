@@ -17,8 +17,6 @@ namespace vcl::gdi {
 
 // Compression values of the info header.
 enum : std::uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
-// What a colour table holds: colours, or indices into the selected palette.
-enum : std::uint32_t { DIB_RGB_COLORS = 0, DIB_PAL_COLORS = 1 };
 
 }  // namespace vcl::gdi
 

@@ -63,6 +63,8 @@ enum : std::uint32_t {
   GdiComment = 70, FrameRgn = 72, InvertRgn = 73, ExtSelectClipRgn = 75, BitBlt = 76, StretchDIBits = 81,
   ExtCreateFontIndirectW = 82, ExtTextOutW = 84, Polygon16 = 86, Polyline16 = 87,
   PolyPolygon16 = 91, ExtCreatePen = 95, PolyTextOutW = 97, GradientFill = 118,
+  AngleArc = 41, Chord = 46, SetArcDirection = 57, FillRgn = 71, PaintRgn = 74, ExtTextOutA = 83,
+  PolyDraw16 = 92, CreateDIBPatternBrushPt = 94, SetPixelV = 15, ScaleWindowExtEx = 32,
 };
 }  // namespace emr
 
@@ -237,6 +239,8 @@ enum : std::uint16_t {
   Polygon = 0x0324, Polyline = 0x0325, IntersectClipRect = 0x0416, Ellipse = 0x0418,
   Rectangle = 0x041B, TextOut = 0x0521, PolyPolygon = 0x0538, Escape = 0x0626,
   StretchDib = 0x0F43,
+  SetTextAlign = 0x012E, SetPixel = 0x041F, RoundRect = 0x061C, PatBlt = 0x061D, Arc = 0x0817,
+  Pie = 0x081A, DibBitBlt = 0x0940, ExtTextOut = 0x0A32, ScaleWindowExt = 0x0410,
 };
 }  // namespace meta
 

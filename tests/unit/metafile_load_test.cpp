@@ -11,7 +11,7 @@
 #include "MetafileWriter.h"
 #include "picture/Metafile.h"
 #include "platform/Exceptions.h"
-#include "platform/Metafile.h"
+#include "platform/metafile/MetafileData.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(MetafileKind, EnhancedSizeComesFromTheFrameAt96Dpi) {
   auto picture = mftest::Load(TEmfWriter(5080, 2540).Finish());
   EXPECT_EQ(picture->Width(), 192);
   EXPECT_EQ(picture->Height(), 96);
-  EXPECT_EQ(picture->Handle()->Records(), vcl::TMetafileRecords::Enhanced);
+  EXPECT_EQ(picture->Handle()->Format(), vcl::TMetafileFormat::Enhanced);
 }
 
 TEST(MetafileKind, PlaceableFrameIsTheBoundingBoxOverUnitsPerInch) {
@@ -51,15 +51,15 @@ TEST(MetafileKind, PlaceableFrameIsTheBoundingBoxOverUnitsPerInch) {
   EXPECT_EQ(frame.Bottom - frame.Top, 1270);
   EXPECT_EQ(picture->Width(), 96);
   EXPECT_EQ(picture->Height(), 48);
-  EXPECT_EQ(picture->Handle()->Records(), vcl::TMetafileRecords::Windows);
+  EXPECT_EQ(picture->Handle()->Format(), vcl::TMetafileFormat::Windows);
 }
 
 TEST(MetafileKind, ContentDecidesNotTheExtension) {
   // The stream carries no name: an enhanced metafile (as if named .wmf) and a
   // placeable one (as if named .emf) each load as what they are.
-  EXPECT_EQ(mftest::Load(ValidEmf())->Handle()->Records(), vcl::TMetafileRecords::Enhanced);
-  EXPECT_EQ(mftest::Load(Placeable(ValidWmf(), 0, 0, 305, 377, 96))->Handle()->Records(),
-            vcl::TMetafileRecords::Windows);
+  EXPECT_EQ(mftest::Load(ValidEmf())->Handle()->Format(), vcl::TMetafileFormat::Enhanced);
+  EXPECT_EQ(mftest::Load(Placeable(ValidWmf(), 0, 0, 305, 377, 96))->Handle()->Format(),
+            vcl::TMetafileFormat::Windows);
 }
 
 TEST(MetafileKind, ReadsFromTheStreamsPosition) {
@@ -178,30 +178,30 @@ TEST(EnhMetafileBits, RecordsPastTheSizeFieldAreNotPartOfIt) {
   Bytes bytes = ValidEmf();
   Bytes trailing = bytes;
   trailing.resize(bytes.size() + 16, 0xEE);
-  EXPECT_NE(vcl::TEnhMetafile::SetEnhMetaFileBits(trailing), nullptr);
+  EXPECT_NE(vcl::TMetafileData::SetEnhMetaFileBits(trailing), nullptr);
   mftest::Set32(bytes, 48, static_cast<std::uint32_t>(bytes.size() - 20));  // cuts off the end record
-  EXPECT_EQ(vcl::TEnhMetafile::SetEnhMetaFileBits(bytes), nullptr);
+  EXPECT_EQ(vcl::TMetafileData::SetEnhMetaFileBits(bytes), nullptr);
 }
 
 TEST(WinMetafileBits, FrameFromHintBoxOrWindow) {
   const Bytes wmf = TWmfWriter().Add(mftest::meta::SetWindowExt, {96 /* y */, 192 /* x */}).Finish();
   vcl::TPlaceableInfo box{{0, 0, 720, 360}, 720};
-  auto hinted = vcl::TEnhMetafile::SetWinMetaFileBits(wmf, 1000, 500, &box);
+  auto hinted = vcl::TMetafileData::SetWinMetaFileBits(wmf, 1000, 500, &box);
   ASSERT_NE(hinted, nullptr);
   EXPECT_EQ(hinted->Frame().Right, 1000);
   EXPECT_EQ(hinted->Frame().Bottom, 500);
-  auto boxed = vcl::TEnhMetafile::SetWinMetaFileBits(wmf, 0, 0, &box);
+  auto boxed = vcl::TMetafileData::SetWinMetaFileBits(wmf, 0, 0, &box);
   ASSERT_NE(boxed, nullptr);
   EXPECT_EQ(boxed->Frame().Right, 2540);
   EXPECT_EQ(boxed->Frame().Bottom, 1270);
   // Without a box the first window extent counts at 96 per inch: 2 x 1 inches.
-  auto windowed = vcl::TEnhMetafile::SetWinMetaFileBits(wmf, 0, 0, nullptr);
+  auto windowed = vcl::TMetafileData::SetWinMetaFileBits(wmf, 0, 0, nullptr);
   ASSERT_NE(windowed, nullptr);
   EXPECT_EQ(windowed->Frame().Right, 5080);
   EXPECT_EQ(windowed->Frame().Bottom, 2540);
   // A zero units-per-inch box is no box.
   vcl::TPlaceableInfo zeroInch{{0, 0, 720, 360}, 0};
-  EXPECT_EQ(vcl::TEnhMetafile::SetWinMetaFileBits(wmf, 0, 0, &zeroInch)->Frame().Right, 5080);
+  EXPECT_EQ(vcl::TMetafileData::SetWinMetaFileBits(wmf, 0, 0, &zeroInch)->Frame().Right, 5080);
 }
 
 }  // namespace

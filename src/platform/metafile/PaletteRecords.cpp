@@ -16,8 +16,9 @@ std::optional<std::vector<TRGBQuad>> ReadPaletteEntries(const TRecordView& r, st
 }
 
 std::shared_ptr<TLogPalette> ReadLogPalette(const TRecordView& r, std::size_t at) {
-  if (!r.Has(at, 4)) return nullptr;
-  auto entries = ReadPaletteEntries(r, at + 4, r.U16(at + 2));
+  const std::optional<std::uint16_t> count = r.Value<std::uint16_t>(at + 2);
+  if (!count) return nullptr;
+  auto entries = ReadPaletteEntries(r, at + 4, *count);
   if (!entries) return nullptr;
   auto palette = std::make_shared<TLogPalette>();
   palette->Entries = std::move(*entries);

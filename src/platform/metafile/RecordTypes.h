@@ -1,7 +1,9 @@
 #pragma once
 // Record numbers and constants of enhanced and Windows metafiles, and the GDI
 // values their records carry.
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vcl::emr {
 
@@ -37,6 +39,8 @@ enum : std::uint32_t {
 inline constexpr std::uint32_t Signature = 0x464D4520;  // " EMF"
 inline constexpr std::size_t SignatureOffset = 40, SizeOffset = 48;
 inline constexpr std::size_t MinimumHeaderRecord = 88;  // the first header form, without the pixel format
+// What the picture kind reads as the header, and the least a file holds.
+inline constexpr std::size_t HeaderBytes = 100;
 
 }  // namespace vcl::emr
 
@@ -72,53 +76,64 @@ inline constexpr std::size_t PlaceableBytes = 22;
 
 }  // namespace vcl::meta
 
+namespace vcl {
+
+// A record type's name, for traces; empty for a number no record type has.
+std::string_view EnhancedRecordName(std::uint32_t type);
+std::string_view WindowsRecordName(std::uint16_t function);
+
+}  // namespace vcl
+
 namespace vcl::gdi {
 
 // Mapping modes.
-enum : int { MM_TEXT = 1, MM_LOMETRIC, MM_HIMETRIC, MM_LOENGLISH, MM_HIENGLISH, MM_TWIPS,
-             MM_ISOTROPIC, MM_ANISOTROPIC };
+enum : int { MapText = 1, MapLoMetric, MapHiMetric, MapLoEnglish, MapHiEnglish, MapTwips,
+             MapIsotropic, MapAnisotropic };
 // Background modes.
-enum : int { TRANSPARENT = 1, OPAQUE = 2 };
+enum : int { BkTransparent = 1, BkOpaque = 2 };
 // Polygon fill modes.
-enum : int { ALTERNATE = 1, WINDING = 2 };
+enum : int { FillAlternate = 1, FillWinding = 2 };
 // Text alignment bits.
-enum : std::uint32_t { TA_UPDATECP = 1, TA_RIGHT = 2, TA_CENTER = 6, TA_HMASK = 6,
-                       TA_BOTTOM = 8, TA_BASELINE = 24, TA_VMASK = 24 };
+enum : std::uint32_t { AlignUpdateCp = 1, AlignRight = 2, AlignCenter = 6, AlignHorizontalMask = 6,
+                       AlignBottom = 8, AlignBaseline = 24, AlignVerticalMask = 24 };
 // ExtTextOut options.
-enum : std::uint32_t { ETO_OPAQUE = 2, ETO_CLIPPED = 4, ETO_GLYPH_INDEX = 0x10, ETO_PDY = 0x2000 };
+enum : std::uint32_t { TextOpaque = 2, TextClipped = 4, TextGlyphIndex = 0x10, TextPdy = 0x2000 };
 // Pen styles.
-enum : std::uint32_t { PS_SOLID = 0, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL,
-                       PS_INSIDEFRAME, PS_USERSTYLE, PS_ALTERNATE, PS_STYLE_MASK = 0xF,
-                       PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200, PS_ENDCAP_MASK = 0xF00,
-                       PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000, PS_JOIN_MASK = 0xF000,
-                       PS_GEOMETRIC = 0x10000 };
+enum : std::uint32_t { PenSolid = 0, PenDash, PenDot, PenDashDot, PenDashDotDot, PenNull,
+                       PenInsideFrame, PenUserStyle, PenAlternate, PenStyleMask = 0xF,
+                       PenEndCapSquare = 0x100, PenEndCapFlat = 0x200, PenEndCapMask = 0xF00,
+                       PenJoinBevel = 0x1000, PenJoinMiter = 0x2000, PenJoinMask = 0xF000,
+                       PenGeometric = 0x10000 };
 // Brush styles and hatches.
-enum : std::uint32_t { BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2, BS_PATTERN = 3,
-                       BS_DIBPATTERN = 5, BS_DIBPATTERNPT = 6 };
-enum : std::uint32_t { HS_HORIZONTAL = 0, HS_VERTICAL, HS_FDIAGONAL, HS_BDIAGONAL, HS_CROSS,
-                       HS_DIAGCROSS };
+enum : std::uint32_t { BrushSolid = 0, BrushNull = 1, BrushHatched = 2, BrushPattern = 3,
+                       BrushDibPattern = 5, BrushDibPatternPt = 6 };
+enum : std::uint32_t { HatchHorizontal = 0, HatchVertical, HatchForwardDiagonal, HatchBackwardDiagonal, HatchCross,
+                       HatchDiagonalCross };
 // Region combination modes.
-enum : int { RGN_AND = 1, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY };
+enum : int { RegionAnd = 1, RegionOr, RegionXor, RegionDiff, RegionCopy };
 // ModifyWorldTransform modes.
-enum : int { MWT_IDENTITY = 1, MWT_LEFTMULTIPLY, MWT_RIGHTMULTIPLY, MWT_SET };
+enum : int { WorldIdentity = 1, WorldLeftMultiply, WorldRightMultiply, WorldSet };
 // Arc directions.
-enum : int { AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2 };
-// Binary raster operations that change what is drawn.
-enum : int { R2_BLACK = 1, R2_NOP = 11, R2_COPYPEN = 13, R2_WHITE = 16 };
+enum : int { ArcCounterClockwise = 1, ArcClockwise = 2 };
+// Binary raster operations: those that change what is drawn.
+enum : int { Rop2Black = 1, Rop2NotCopyPen = 4, Rop2Not = 6, Rop2XorPen = 7, Rop2NotXorPen = 9, Rop2Nop = 11,
+             Rop2CopyPen = 13, Rop2White = 16 };
 // Ternary raster operations the bitmap records use.
-enum : std::uint32_t { BLACKNESS = 0x00000042, DSTINVERT = 0x00550009, SRCINVERT = 0x00660046,
-                       SRCAND = 0x008800C6, MERGEPAINT = 0x00BB0226, SRCCOPY = 0x00CC0020,
-                       SRCPAINT = 0x00EE0086, PATCOPY = 0x00F00021, PATINVERT = 0x005A0049,
-                       WHITENESS = 0x00FF0062, NOTSRCCOPY = 0x00330008 };
+enum : std::uint32_t { RopBlackness = 0x00000042, RopDstInvert = 0x00550009, RopSrcInvert = 0x00660046,
+                       RopSrcAnd = 0x008800C6, RopMergePaint = 0x00BB0226, RopSrcCopy = 0x00CC0020,
+                       RopSrcPaint = 0x00EE0086, RopPatCopy = 0x00F00021, RopPatInvert = 0x005A0049,
+                       RopWhiteness = 0x00FF0062, RopNotSrcCopy = 0x00330008 };
+// What a record bitmap's colour table holds: colours, or indices into the selected palette.
+enum : std::uint32_t { DibRgbColors = 0, DibPalColors = 1 };
 // Gradient fill modes.
-enum : std::uint32_t { GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2 };
+enum : std::uint32_t { GradientRectH = 0, GradientRectV = 1, GradientTriangle = 2 };
 // PolyDraw point types.
-enum : std::uint8_t { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
+enum : std::uint8_t { PointCloseFigure = 1, PointLineTo = 2, PointBezierTo = 4, PointMoveTo = 6 };
 // Stock objects are named by an index with the top bit set.
 inline constexpr std::uint32_t StockObjectFlag = 0x80000000u;
-enum : std::uint32_t { WHITE_BRUSH = 0, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH,
-                       NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, OEM_FIXED_FONT = 10,
-                       ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT, DEVICE_DEFAULT_FONT,
-                       DEFAULT_PALETTE, SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT, DC_BRUSH, DC_PEN };
+enum : std::uint32_t { StockWhiteBrush = 0, StockLightGrayBrush, StockGrayBrush, StockDarkGrayBrush, StockBlackBrush,
+                       StockNullBrush, StockWhitePen, StockBlackPen, StockNullPen, StockOemFixedFont = 10,
+                       StockAnsiFixedFont, StockAnsiVarFont, StockSystemFont, StockDeviceDefaultFont,
+                       StockDefaultPalette, StockSystemFixedFont, StockDefaultGuiFont, StockDcBrush, StockDcPen };
 
 }  // namespace vcl::gdi

@@ -1,45 +1,33 @@
 #include <cstdlib>
+#include <optional>
 
 #include "platform/ByteReader.h"
-#include "platform/Metafile.h"
-#include "platform/metafile/RecordTypes.h"
+#include "platform/metafile/MetafileData.h"
+#include "platform/metafile/RecordWalk.h"
+#include "platform/metafile/WmfRecords.h"
 
 namespace vcl {
 
 namespace {
 
-struct TWindowSeen {
-  bool HasExtent = false;
-  int ExtentX = 0, ExtentY = 0;
-};
-
-// Walks the record envelopes up to the end record or the end of the data;
-// false when a record is shorter than 3 words or reaches past the data.
-bool RecordsAreSound(const std::vector<std::uint8_t>& bytes, TWindowSeen* window) {
-  std::size_t pos = meta::HeaderBytes;
-  const std::size_t total = bytes.size();
-  while (pos < total) {
-    if (total - pos < meta::RecordHeaderBytes) return false;
-    const std::uint8_t* p = bytes.data() + pos;
-    std::uint64_t words = TByteReader::Load<std::uint32_t>(p);
-    std::uint16_t function = TByteReader::Load<std::uint16_t>(p + 4);
-    if (words < 3 || words * 2 > total - pos) return false;
-    if (function == meta::Eof) return true;
-    if (function == meta::SetWindowExt && words >= 5 && !window->HasExtent) {
-      window->HasExtent = true;
-      window->ExtentY = TByteReader::Load<std::int16_t>(p + 6);
-      window->ExtentX = TByteReader::Load<std::int16_t>(p + 8);
-    }
-    pos += static_cast<std::size_t>(words * 2);
-  }
-  return true;
+// The first window extent the records set: what a picture without a
+// placeable header measures.
+std::optional<TPointL> FirstWindowExtent(const std::uint8_t* data, std::size_t total, bool* sound) {
+  std::optional<TPointL> extent;
+  const TWalkResult walk = WalkWindowsRecords(data, total, nullptr, [&](std::uint16_t function, const TRecordView& r) {
+    if (function != meta::SetWindowExt || extent) return;
+    if (const auto fixed = TFixedRecord<meta::TPointRecord::MinSize>::Of(r))
+      extent = meta::TPointRecord::Read(*fixed).Point;
+  });
+  *sound = walk.End != TWalkEnd::Malformed;
+  return extent;
 }
 
 std::int64_t Span(int from, int to) { return std::llabs(static_cast<std::int64_t>(to) - from); }
 
 }  // namespace
 
-std::unique_ptr<TEnhMetafile> TEnhMetafile::SetWinMetaFileBits(std::vector<std::uint8_t> wmfBytes,
+std::unique_ptr<TMetafileData> TMetafileData::SetWinMetaFileBits(std::vector<std::uint8_t> wmfBytes,
                                                                int hintWidth, int hintHeight,
                                                                const TPlaceableInfo* placeable) {
   if (wmfBytes.size() < meta::HeaderBytes) return nullptr;
@@ -49,11 +37,12 @@ std::unique_ptr<TEnhMetafile> TEnhMetafile::SetWinMetaFileBits(std::vector<std::
   std::uint16_t version = TByteReader::Load<std::uint16_t>(h + 4);
   if ((type != 1 && type != 2) || headerWords != 9) return nullptr;
   if (version != 0x0100 && version != 0x0300) return nullptr;
-  TWindowSeen window;
-  if (!RecordsAreSound(wmfBytes, &window)) return nullptr;
+  bool sound = false;
+  const std::optional<TPointL> windowExtent = FirstWindowExtent(wmfBytes.data(), wmfBytes.size(), &sound);
+  if (!sound) return nullptr;
 
-  std::unique_ptr<TEnhMetafile> result(new TEnhMetafile);
-  result->records_ = TMetafileRecords::Windows;
+  std::unique_ptr<TMetafileData> result(new TMetafileData);
+  result->format_ = TMetafileFormat::Windows;
   result->objectCount_ = TByteReader::Load<std::uint16_t>(h + 10);
 
   const bool hasBox = placeable && placeable->UnitsPerInch > 0 &&
@@ -69,10 +58,10 @@ std::unique_ptr<TEnhMetafile> TEnhMetafile::SetWinMetaFileBits(std::vector<std::
                  placeable->UnitsPerInch;
     frameHeight = Span(placeable->BoundingBox.Top, placeable->BoundingBox.Bottom) * 2540 /
                   placeable->UnitsPerInch;
-  } else if (window.HasExtent) {
+  } else if (windowExtent) {
     // Without a placeable header a logical unit counts as a pixel at 96 dpi.
-    frameWidth = std::llabs(window.ExtentX) * 2540 / 96;
-    frameHeight = std::llabs(window.ExtentY) * 2540 / 96;
+    frameWidth = std::llabs(windowExtent->X) * 2540 / 96;
+    frameHeight = std::llabs(windowExtent->Y) * 2540 / 96;
   }
   // Every term above is a 16-bit value times 2540 at most: it fits an int.
   result->frame_ = {0, 0, static_cast<int>(frameWidth), static_cast<int>(frameHeight)};

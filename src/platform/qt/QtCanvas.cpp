@@ -5,7 +5,7 @@
 #include "platform/Dib.h"
 #include "platform/DibStretch.h"
 #include "platform/IconImage.h"
-#include "platform/qt/MetafilePlayer.h"
+#include "platform/qt/metafile/MetafilePlayer.h"
 
 namespace vcl {
 
@@ -84,7 +84,7 @@ void TQtCanvas::DrawIcon(int x, int y, const TIconImage& icon) {
   painter_->restore();
 }
 
-void TQtCanvas::PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) {
+void TQtCanvas::PlayEnhMetaFile(const TMetafileData& metafile, const TRect& rect) {
   PlayMetafile(*painter_, metafile, rect);
 }
 

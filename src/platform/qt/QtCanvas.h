@@ -18,7 +18,7 @@ class TQtCanvas : public TCanvas {
   void FillRect(const TRect& rect, TColor color) override;
   void StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode mode) override;
   void DrawIcon(int x, int y, const TIconImage& icon) override;
-  void PlayEnhMetaFile(const TEnhMetafile& metafile, const TRect& rect) override;
+  void PlayEnhMetaFile(const TMetafileData& metafile, const TRect& rect) override;
   std::uint32_t Pixel(int x, int y) const override;
 
   QPainter& Painter() { return *painter_; }

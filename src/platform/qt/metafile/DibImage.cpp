@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/DibRle.h"
+#include "platform/metafile/RecordTypes.h"
 #include "platform/Exceptions.h"
 
 namespace vcl::mf {
@@ -96,7 +97,7 @@ std::optional<QImage> Convert(const TDibInfo& info, QSize picture, const std::ui
 
 TDibRules RecordDibRules(std::uint32_t usage, const TLogPalette& palette) {
   return TDibRules{TDibHeaderSizes::CoreOrInfo, TDibCompressions::RunLength,
-                   usage == gdi::DIB_PAL_COLORS ? TDibColours::PaletteIndices : TDibColours::Rgb, &palette};
+                   usage == gdi::DibPalColors ? TDibColours::PaletteIndices : TDibColours::Rgb, &palette};
 }
 
 std::optional<TDibPart> DecodeDib(const std::uint8_t* infoData, std::size_t infoSize, const std::uint8_t* bits,

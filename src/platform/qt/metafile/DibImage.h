@@ -32,7 +32,7 @@ struct TDibPart {
 };
 
 // What a record's bitmap may hold, as the system's bitmap calls take it: a
-// colour table of colours, or (usage DIB_PAL_COLORS) of indices into `palette`,
+// colour table of colours, or (usage DibPalColors) of indices into `palette`,
 // the one selected where the bitmap is drawn.
 TDibRules RecordDibRules(std::uint32_t usage, const TLogPalette& palette);
 

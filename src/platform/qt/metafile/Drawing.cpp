@@ -25,26 +25,22 @@ bool Finite(const QRectF& r) {
          std::isfinite(r.height());
 }
 
-Qt::FillRule FillRule(const TPlaybackState& s) {
-  return s.Dc.PolyFillMode == gdi::WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-}
-
 // GDI's 8 x 8 hatches in the brush colour, over the background colour when the
 // background mode is opaque.
 QBrush HatchBrush(const TPlaybackState& s, const TBrush& brush) {
   QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
-  tile.fill(s.Dc.BkMode == gdi::OPAQUE ? s.ColorRef(s.Dc.BkColor) : QColor(Qt::transparent));
+  tile.fill(s.Dc.BkMode == gdi::BkOpaque ? s.ColorRef(s.Dc.BkColor) : QColor(Qt::transparent));
   const QRgb ink = s.ColorRef(brush.Color).rgb();
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       bool on = false;
       switch (brush.Hatch) {
-        case gdi::HS_HORIZONTAL: on = y == 3; break;
-        case gdi::HS_VERTICAL: on = x == 3; break;
-        case gdi::HS_FDIAGONAL: on = x == y; break;
-        case gdi::HS_BDIAGONAL: on = x + y == 7; break;
-        case gdi::HS_CROSS: on = x == 3 || y == 3; break;
-        case gdi::HS_DIAGCROSS: on = x == y || x + y == 7; break;
+        case gdi::HatchHorizontal: on = y == 3; break;
+        case gdi::HatchVertical: on = x == 3; break;
+        case gdi::HatchForwardDiagonal: on = x == y; break;
+        case gdi::HatchBackwardDiagonal: on = x + y == 7; break;
+        case gdi::HatchCross: on = x == 3 || y == 3; break;
+        case gdi::HatchDiagonalCross: on = x == y || x + y == 7; break;
         default: on = true; break;
       }
       if (on) tile.setPixel(x, y, ink);
@@ -55,11 +51,11 @@ QBrush HatchBrush(const TPlaybackState& s, const TBrush& brush) {
 
 QBrush MakeBrush(const TPlaybackState& s, const TBrush& brush) {
   switch (brush.Style) {
-    case gdi::BS_NULL: return Qt::NoBrush;
-    case gdi::BS_HATCHED: return HatchBrush(s, brush);
-    case gdi::BS_PATTERN:
-    case gdi::BS_DIBPATTERN:
-    case gdi::BS_DIBPATTERNPT:
+    case gdi::BrushNull: return Qt::NoBrush;
+    case gdi::BrushHatched: return HatchBrush(s, brush);
+    case gdi::BrushPattern:
+    case gdi::BrushDibPattern:
+    case gdi::BrushDibPatternPt:
       if (brush.Pattern && !brush.Pattern->isNull()) return QBrush(*brush.Pattern);
       return QBrush(s.ColorRef(brush.Color));
     default: return QBrush(s.ColorRef(brush.Color));
@@ -73,26 +69,26 @@ constexpr double MaxDashes = 100000;
 // The pen for a figure whose control points span `bounds` in target pixels.
 QPen MakePen(const TPlaybackState& s, double scale, const QRectF& bounds, int elements) {
   const TPen& p = s.Dc.Pen;
-  const std::uint32_t style = p.Style & gdi::PS_STYLE_MASK;
-  if (style == gdi::PS_NULL) return Qt::NoPen;
-  const bool cosmetic = p.Extended ? (p.Style & gdi::PS_GEOMETRIC) == 0 : p.Width <= 0;
+  const std::uint32_t style = p.Style & gdi::PenStyleMask;
+  if (style == gdi::PenNull) return Qt::NoPen;
+  const bool cosmetic = p.Extended ? (p.Style & gdi::PenGeometric) == 0 : p.Width <= 0;
   double width = cosmetic ? 1.0 : p.Width * scale;
   if (!std::isfinite(width) || width < 1) width = 1;
   width = std::min(width, 32767.0);
   QPen pen(s.ColorRef(p.Color));
-  if (s.Dc.Rop2 == gdi::R2_BLACK) pen.setColor(Qt::black);
-  if (s.Dc.Rop2 == gdi::R2_WHITE) pen.setColor(Qt::white);
+  if (s.Dc.Rop2 == gdi::Rop2Black) pen.setColor(Qt::black);
+  if (s.Dc.Rop2 == gdi::Rop2White) pen.setColor(Qt::white);
   const bool thin = width < 1.5;
   pen.setWidthF(thin ? 0 : width);  // width 0: Qt's one-pixel line
   if (p.Extended) {
-    switch (p.Style & gdi::PS_ENDCAP_MASK) {
-      case gdi::PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
-      case gdi::PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
+    switch (p.Style & gdi::PenEndCapMask) {
+      case gdi::PenEndCapSquare: pen.setCapStyle(Qt::SquareCap); break;
+      case gdi::PenEndCapFlat: pen.setCapStyle(Qt::FlatCap); break;
       default: pen.setCapStyle(Qt::RoundCap); break;
     }
-    switch (p.Style & gdi::PS_JOIN_MASK) {
-      case gdi::PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
-      case gdi::PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
+    switch (p.Style & gdi::PenJoinMask) {
+      case gdi::PenJoinBevel: pen.setJoinStyle(Qt::BevelJoin); break;
+      case gdi::PenJoinMiter: pen.setJoinStyle(Qt::MiterJoin); break;
       default: pen.setJoinStyle(Qt::RoundJoin); break;
     }
   } else {
@@ -105,17 +101,17 @@ QPen MakePen(const TPlaybackState& s, double scale, const QRectF& bounds, int el
   // Dash and gap lengths in target pixels.
   QList<qreal> dashes;
   switch (style) {
-    case gdi::PS_DASH: dashes = {18, 6}; break;
-    case gdi::PS_DOT: dashes = {3, 3}; break;
-    case gdi::PS_DASHDOT: dashes = {9, 6, 3, 6}; break;
-    case gdi::PS_DASHDOTDOT: dashes = {9, 3, 3, 3, 3, 3}; break;
-    case gdi::PS_ALTERNATE: dashes = {1, 1}; break;
-    case gdi::PS_USERSTYLE:
+    case gdi::PenDash: dashes = {18, 6}; break;
+    case gdi::PenDot: dashes = {3, 3}; break;
+    case gdi::PenDashDot: dashes = {9, 6, 3, 6}; break;
+    case gdi::PenDashDotDot: dashes = {9, 3, 3, 3, 3, 3}; break;
+    case gdi::PenAlternate: dashes = {1, 1}; break;
+    case gdi::PenUserStyle:
       for (double entry : p.UserStyle) dashes.append(cosmetic ? entry : entry * scale);
       break;
     default: return pen;
   }
-  if (!cosmetic && style != gdi::PS_USERSTYLE)
+  if (!cosmetic && style != gdi::PenUserStyle)
     for (qreal& d : dashes) d *= width / 3;
   double total = 0;
   for (qreal d : dashes) {
@@ -135,18 +131,19 @@ QPen MakePen(const TPlaybackState& s, double scale, const QRectF& bounds, int el
 void SetRop2(TPlaybackState& s) {
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
   switch (s.Dc.Rop2) {
-    case 6: mode = QPainter::RasterOp_NotDestination; break;           // R2_NOT
-    case 7: mode = QPainter::RasterOp_SourceXorDestination; break;     // R2_XORPEN
-    case 9: mode = QPainter::RasterOp_NotSourceXorDestination; break;  // R2_NOTXORPEN
-    case 4: mode = QPainter::RasterOp_NotSource; break;                // R2_NOTCOPYPEN
+    case gdi::Rop2Not: mode = QPainter::RasterOp_NotDestination; break;
+    case gdi::Rop2XorPen: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case gdi::Rop2NotXorPen: mode = QPainter::RasterOp_NotSourceXorDestination; break;
+    case gdi::Rop2NotCopyPen: mode = QPainter::RasterOp_NotSource; break;
     default: break;
   }
   s.Painter().setCompositionMode(mode);
 }
 
 // Fills and/or strokes a path given in target pixels.
-void DrawTargetPath(TPlaybackState& s, const QPainterPath& path, bool fill, bool stroke, double scale) {
-  if (s.Dc.Rop2 == gdi::R2_NOP || path.isEmpty()) return;
+void DrawTargetPath(TPlaybackState& s, const QPainterPath& path, TPathUse use, double scale) {
+  const bool fill = use != TPathUse::Stroke, stroke = use != TPathUse::Fill;
+  if (s.Dc.Rop2 == gdi::Rop2Nop || path.isEmpty()) return;
   const QRectF bounds = path.controlPointRect();
   if (!Finite(bounds)) return;
   QPainter& painter = s.Painter();
@@ -154,8 +151,8 @@ void DrawTargetPath(TPlaybackState& s, const QPainterPath& path, bool fill, bool
   SetRop2(s);
   painter.setPen(stroke ? MakePen(s, scale, bounds, path.elementCount()) : QPen(Qt::NoPen));
   QBrush brush = fill ? MakeBrush(s, s.Dc.Brush) : QBrush(Qt::NoBrush);
-  if (fill && s.Dc.Rop2 == gdi::R2_BLACK) brush = QBrush(Qt::black);
-  if (fill && s.Dc.Rop2 == gdi::R2_WHITE) brush = QBrush(Qt::white);
+  if (fill && s.Dc.Rop2 == gdi::Rop2Black) brush = QBrush(Qt::black);
+  if (fill && s.Dc.Rop2 == gdi::Rop2White) brush = QBrush(Qt::white);
   painter.setBrush(brush);
   painter.drawPath(path);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -186,7 +183,7 @@ void DrawFigure(TPlaybackState& s, const QPainterPath& logical, TFigureKind kind
     s.FigureOpen = false;
     return;
   }
-  DrawTargetPath(s, mapped, kind == TFigureKind::Closed, true, AreaScale(t));
+  DrawTargetPath(s, mapped, kind == TFigureKind::Closed ? TPathUse::StrokeAndFill : TPathUse::Stroke, AreaScale(t));
 }
 
 void ContinueFigure(TPlaybackState& s, const QPainterPath& tail) {
@@ -195,7 +192,7 @@ void ContinueFigure(TPlaybackState& s, const QPainterPath& tail) {
   s.Dc.Position = tail.currentPosition();
   if (!TPlaybackState::Usable(t)) return;
   if (!s.PathOpen) {
-    DrawTargetPath(s, t.map(tail), false, true, AreaScale(t));
+    DrawTargetPath(s, t.map(tail), TPathUse::Stroke, AreaScale(t));
     return;
   }
   for (int i = 0; i < tail.elementCount(); ++i) {
@@ -222,14 +219,31 @@ void CloseFigure(TPlaybackState& s) {
   }
 }
 
+void MoveTo(TPlaybackState& s, QPointF logical) {
+  s.Dc.Position = logical;
+  s.FigureOpen = false;
+}
+
+void LineTo(TPlaybackState& s, QPointF logical) {
+  QPainterPath tail(s.Dc.Position);
+  tail.lineTo(logical);
+  ContinueFigure(s, tail);
+}
+
+void DrawRectangle(TPlaybackState& s, const QRectF& logical) {
+  QPainterPath path;
+  path.addRect(logical.normalized());
+  DrawFigure(s, path, TFigureKind::Closed);
+}
+
 void UsePath(TPlaybackState& s, TPathUse use) {
   if (s.PathOpen) return;  // only a finished path can be used
   QPainterPath path = s.Path;
   s.Path = QPainterPath();
-  path.setFillRule(FillRule(s));
+  path.setFillRule(s.PolyFillRule());
   const QTransform t = s.LogicalToTarget();
   const double scale = TPlaybackState::Usable(t) ? AreaScale(t) : 1.0;
-  DrawTargetPath(s, path, use != TPathUse::Stroke, use != TPathUse::Fill, scale);
+  DrawTargetPath(s, path, use, scale);
 }
 
 QPainterPath EllipsePath(const QRectF& box) {
@@ -251,7 +265,7 @@ QPainterPath ArcPath(const TPlaybackState& s, const QRectF& rawBox, QPointF star
   const QRectF box = rawBox.normalized();
   const double a0 = EllipseAngle(box, start), a1 = EllipseAngle(box, end);
   double sweep = a1 - a0;
-  if (s.Dc.ArcDirection == gdi::AD_CLOCKWISE) {
+  if (s.Dc.ArcDirection == gdi::ArcClockwise) {
     while (sweep >= 0) sweep -= 360;
   } else {
     while (sweep <= 0) sweep += 360;
@@ -291,7 +305,7 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   const TFont& f = s.Dc.Font;
   const QTransform t = s.LogicalToTarget();
   if (!TPlaybackState::Usable(t)) return;
-  const bool updateCp = (s.Dc.TextAlign & gdi::TA_UPDATECP) != 0;
+  const bool updateCp = (s.Dc.TextAlign & gdi::AlignUpdateCp) != 0;
   const QPointF reference = updateCp ? s.Dc.Position : run.Reference;
   const QPointF origin = t.map(reference);
   const double xs = AxisScale(t, {1, 0}), ys = AxisScale(t, {0, 1});
@@ -326,15 +340,15 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   if (advances.empty()) total = metrics.horizontalAdvance(run.Text);
 
   double x = 0;
-  switch (s.Dc.TextAlign & gdi::TA_HMASK) {
-    case gdi::TA_RIGHT: x = -total; break;
-    case gdi::TA_CENTER: x = -total / 2; break;
+  switch (s.Dc.TextAlign & gdi::AlignHorizontalMask) {
+    case gdi::AlignRight: x = -total; break;
+    case gdi::AlignCenter: x = -total / 2; break;
     default: break;
   }
   double baseline = metrics.ascent();
-  switch (s.Dc.TextAlign & gdi::TA_VMASK) {
-    case gdi::TA_BASELINE: baseline = 0; break;
-    case gdi::TA_BOTTOM: baseline = -metrics.descent(); break;
+  switch (s.Dc.TextAlign & gdi::AlignVerticalMask) {
+    case gdi::AlignBaseline: baseline = 0; break;
+    case gdi::AlignBottom: baseline = -metrics.descent(); break;
     default: break;
   }
   const QPointF axis = t.map(QPointF(1, 0)) - t.map(QPointF(0, 0));
@@ -345,12 +359,12 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   s.ResetPainterTransform();
   if (run.Rect) {
     const QPolygonF box = t.map(QPolygonF(run.Rect->normalized()));
-    if (run.Options & gdi::ETO_OPAQUE) {
+    if (run.Options & gdi::TextOpaque) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(s.ColorRef(s.Dc.BkColor));
       painter.drawPolygon(box);
     }
-    if (run.Options & gdi::ETO_CLIPPED) {
+    if (run.Options & gdi::TextClipped) {
       // The painter rasterises a clip path whole, for every glyph drawn.
       QPainterPath clip;
       clip.addPolygon(s.CutToTarget(box));
@@ -358,7 +372,7 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
     }
   }
   s.SetPainterTransform(QTransform().rotate(angle) * QTransform::fromTranslate(origin.x(), origin.y()));
-  if (s.Dc.BkMode == gdi::OPAQUE)
+  if (s.Dc.BkMode == gdi::BkOpaque)
     painter.fillRect(QRectF(std::min(x, x + total), baseline - metrics.ascent(), std::fabs(total), metrics.height()),
                      s.ColorRef(s.Dc.BkColor));
   painter.setFont(font);
@@ -374,7 +388,7 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   painter.restore();
   if (updateCp && xs > 0) {
     double step = total / xs;
-    if ((s.Dc.TextAlign & gdi::TA_HMASK) == gdi::TA_RIGHT) step = -step;
+    if ((s.Dc.TextAlign & gdi::AlignHorizontalMask) == gdi::AlignRight) step = -step;
     s.Dc.Position = reference + QPointF(step, 0);
   }
 }
@@ -402,11 +416,11 @@ void DrawImage(TPlaybackState& s, const QImage& image, const QRectF& source, con
 
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
   switch (rop) {
-    case gdi::SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
-    case gdi::SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
-    case gdi::SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
-    case gdi::NOTSRCCOPY: mode = QPainter::RasterOp_NotSource; break;
-    case gdi::MERGEPAINT: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+    case gdi::RopSrcAnd: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case gdi::RopSrcPaint: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case gdi::RopSrcInvert: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case gdi::RopNotSrcCopy: mode = QPainter::RasterOp_NotSource; break;
+    case gdi::RopMergePaint: mode = QPainter::RasterOp_NotSourceOrDestination; break;
     default: break;
   }
   QPainter& painter = s.Painter();
@@ -429,13 +443,13 @@ void PatternBlt(TPlaybackState& s, const QRectF& dest, std::uint32_t rop) {
   s.ResetPainterTransform();
   painter.setPen(Qt::NoPen);
   switch (rop) {
-    case gdi::BLACKNESS: painter.setBrush(Qt::black); break;
-    case gdi::WHITENESS: painter.setBrush(Qt::white); break;
-    case gdi::DSTINVERT:
+    case gdi::RopBlackness: painter.setBrush(Qt::black); break;
+    case gdi::RopWhiteness: painter.setBrush(Qt::white); break;
+    case gdi::RopDstInvert:
       painter.setCompositionMode(QPainter::RasterOp_NotDestination);
       painter.setBrush(Qt::black);
       break;
-    case gdi::PATINVERT:
+    case gdi::RopPatInvert:
       painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       painter.setBrush(MakeBrush(s, s.Dc.Brush));
       break;
@@ -473,11 +487,11 @@ void ExcludeClipRect(TPlaybackState& s, const QRectF& logical) {
 void CombineClip(TPlaybackState& s, const QRegion& region, int mode) {
   const QRegion current = s.ClipOrTarget();
   switch (mode) {
-    case gdi::RGN_AND: s.SetClip(current & region); break;
-    case gdi::RGN_OR: s.SetClip(current | region); break;
-    case gdi::RGN_XOR: s.SetClip(current ^ region); break;
-    case gdi::RGN_DIFF: s.SetClip(current - region); break;
-    case gdi::RGN_COPY: s.SetClip(region); break;
+    case gdi::RegionAnd: s.SetClip(current & region); break;
+    case gdi::RegionOr: s.SetClip(current | region); break;
+    case gdi::RegionXor: s.SetClip(current ^ region); break;
+    case gdi::RegionDiff: s.SetClip(current - region); break;
+    case gdi::RegionCopy: s.SetClip(region); break;
     default: break;
   }
 }
@@ -486,7 +500,7 @@ void SelectClipPath(TPlaybackState& s, int mode) {
   if (s.PathOpen) return;
   QPainterPath path = s.Path;
   s.Path = QPainterPath();
-  path.setFillRule(FillRule(s));
+  path.setFillRule(s.PolyFillRule());
   CombineClip(s, RegionFromPath(s, path), mode);
 }
 

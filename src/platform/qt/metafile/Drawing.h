@@ -25,6 +25,12 @@ void DrawFigure(TPlaybackState& s, const QPainterPath& logical, TFigureKind kind
 // position and goes on with lines and curves. The current position moves to its end.
 void ContinueFigure(TPlaybackState& s, const QPainterPath& tail);
 void CloseFigure(TPlaybackState& s);
+// Moves the current position, ending the figure.
+void MoveTo(TPlaybackState& s, QPointF logical);
+// A line from the current position, which moves to its end.
+void LineTo(TPlaybackState& s, QPointF logical);
+// A box's rectangle, whichever corners the record gives.
+void DrawRectangle(TPlaybackState& s, const QRectF& logical);
 
 enum class TPathUse { Fill, Stroke, StrokeAndFill };
 // Fills and/or strokes the recorded path, then discards it.
@@ -46,7 +52,7 @@ struct TTextRun {
   QPointF Reference;             // logical
   QString Text;
   std::vector<double> Advances;  // logical distances to the next character; empty: the font's own
-  std::uint32_t Options = 0;     // ETO_OPAQUE, ETO_CLIPPED
+  std::uint32_t Options = 0;     // TextOpaque, TextClipped
   std::optional<QRectF> Rect;    // logical, for the options
 };
 void DrawTextRun(TPlaybackState& s, const TTextRun& run);

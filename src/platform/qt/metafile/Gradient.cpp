@@ -65,10 +65,13 @@ void GradientTriangles(TPlaybackState& s, const std::vector<TGradientVertex>& ve
     const double area = (p[1].x() - p[0].x()) * (p[2].y() - p[0].y()) - (p[2].x() - p[0].x()) * (p[1].y() - p[0].y());
     if (std::fabs(area) < 1e-9) continue;
     const QRectF bounds = QPolygonF({p[0], p[1], p[2]}).boundingRect();
-    const QRect box = target & QRect(QPoint(static_cast<int>(std::floor(std::max(bounds.left(), -1e6))),
-                                            static_cast<int>(std::floor(std::max(bounds.top(), -1e6)))),
-                                     QPoint(static_cast<int>(std::ceil(std::min(bounds.right(), 1e6))),
-                                            static_cast<int>(std::ceil(std::min(bounds.bottom(), 1e6)))));
+    // Each edge is held to a million pixels either way before it becomes an
+    // int: a triangle far off the target can lie beyond any int on either side.
+    const auto edge = [](double v) { return std::clamp(v, -1e6, 1e6); };
+    const QRect box = target & QRect(QPoint(static_cast<int>(std::floor(edge(bounds.left()))),
+                                            static_cast<int>(std::floor(edge(bounds.top())))),
+                                     QPoint(static_cast<int>(std::ceil(edge(bounds.right()))),
+                                            static_cast<int>(std::ceil(edge(bounds.bottom())))));
     if (box.isEmpty()) continue;
     budget -= std::int64_t{box.width()} * box.height();
     if (budget < 0) break;

@@ -7,8 +7,8 @@ namespace vcl::mf {
 
 namespace {
 
-TObject StockObject(std::uint32_t index) {
-  auto solidBrush = [](std::uint32_t color) { return TBrush{gdi::BS_SOLID, color, 0, nullptr}; };
+TGdiObject StockObject(std::uint32_t index) {
+  auto solidBrush = [](std::uint32_t color) { return TBrush{gdi::BrushSolid, color, 0, nullptr}; };
   auto pen = [](std::uint32_t style, std::uint32_t color) {
     TPen p;
     p.Style = style;
@@ -16,19 +16,19 @@ TObject StockObject(std::uint32_t index) {
     return p;
   };
   switch (index) {
-    case gdi::WHITE_BRUSH: case gdi::DC_BRUSH: return solidBrush(0xFFFFFF);
-    case gdi::LTGRAY_BRUSH: return solidBrush(0xC0C0C0);
-    case gdi::GRAY_BRUSH: return solidBrush(0x808080);
-    case gdi::DKGRAY_BRUSH: return solidBrush(0x404040);
-    case gdi::BLACK_BRUSH: return solidBrush(0x000000);
-    case gdi::NULL_BRUSH: return TBrush{gdi::BS_NULL, 0, 0, nullptr};
-    case gdi::WHITE_PEN: return pen(gdi::PS_SOLID, 0xFFFFFF);
-    case gdi::BLACK_PEN: case gdi::DC_PEN: return pen(gdi::PS_SOLID, 0x000000);
-    case gdi::NULL_PEN: return pen(gdi::PS_NULL, 0);
-    case gdi::OEM_FIXED_FONT: case gdi::ANSI_FIXED_FONT: case gdi::SYSTEM_FIXED_FONT:
+    case gdi::StockWhiteBrush: case gdi::StockDcBrush: return solidBrush(0xFFFFFF);
+    case gdi::StockLightGrayBrush: return solidBrush(0xC0C0C0);
+    case gdi::StockGrayBrush: return solidBrush(0x808080);
+    case gdi::StockDarkGrayBrush: return solidBrush(0x404040);
+    case gdi::StockBlackBrush: return solidBrush(0x000000);
+    case gdi::StockNullBrush: return TBrush{gdi::BrushNull, 0, 0, nullptr};
+    case gdi::StockWhitePen: return pen(gdi::PenSolid, 0xFFFFFF);
+    case gdi::StockBlackPen: case gdi::StockDcPen: return pen(gdi::PenSolid, 0x000000);
+    case gdi::StockNullPen: return pen(gdi::PenNull, 0);
+    case gdi::StockOemFixedFont: case gdi::StockAnsiFixedFont: case gdi::StockSystemFixedFont:
       return TFont{0, 0, 0, 400, false, false, false, QStringLiteral("Monospace")};
-    case gdi::ANSI_VAR_FONT: case gdi::SYSTEM_FONT: case gdi::DEVICE_DEFAULT_FONT:
-    case gdi::DEFAULT_GUI_FONT:
+    case gdi::StockAnsiVarFont: case gdi::StockSystemFont: case gdi::StockDeviceDefaultFont:
+    case gdi::StockDefaultGuiFont:
       return TFont{};
     default: return std::monostate{};
   }
@@ -58,11 +58,11 @@ TPlaybackState::TPlaybackState(QPainter& painter, const QRectF& target, const QT
 
 TPlaybackState::~TPlaybackState() { painter_.restore(); }
 
-void TPlaybackState::CreateObject(std::size_t slot, TObject object) {
+void TPlaybackState::CreateObject(std::size_t slot, TGdiObject object) {
   if (slot < objects_.size()) objects_[slot] = std::move(object);
 }
 
-int TPlaybackState::CreateObjectInFreeSlot(TObject object) {
+int TPlaybackState::CreateObjectInFreeSlot(TGdiObject object) {
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     if (std::holds_alternative<std::monostate>(objects_[i])) {
       objects_[i] = std::move(object);
@@ -73,8 +73,8 @@ int TPlaybackState::CreateObjectInFreeSlot(TObject object) {
 }
 
 void TPlaybackState::SelectObject(std::uint32_t index, bool stock) {
-  TObject stockObject;
-  const TObject* object = nullptr;
+  TGdiObject stockObject;
+  const TGdiObject* object = nullptr;
   if (stock) {
     stockObject = StockObject(index);
     object = &stockObject;
@@ -90,7 +90,7 @@ void TPlaybackState::SelectObject(std::uint32_t index, bool stock) {
 
 std::optional<TBrush> TPlaybackState::BrushObject(std::uint32_t index, bool stock) const {
   if (stock) {
-    TObject object = StockObject(index);
+    TGdiObject object = StockObject(index);
     if (auto* brush = std::get_if<TBrush>(&object)) return *brush;
     return std::nullopt;
   }
@@ -101,7 +101,7 @@ std::optional<TBrush> TPlaybackState::BrushObject(std::uint32_t index, bool stoc
 
 void TPlaybackState::SelectPalette(std::uint32_t index, bool stock) {
   if (stock) {
-    if (index == gdi::DEFAULT_PALETTE) Dc.Palette = nullptr;
+    if (index == gdi::StockDefaultPalette) Dc.Palette = nullptr;
     return;
   }
   if (index >= objects_.size()) return;
@@ -144,17 +144,17 @@ QTransform TPlaybackState::PageToDevice() const {
   double sx = 1, sy = 1;
   const double px = referencePixelsPerMm_.width(), py = referencePixelsPerMm_.height();
   switch (Dc.MapMode) {
-    case gdi::MM_LOMETRIC: sx = px * 0.1; sy = -py * 0.1; break;
-    case gdi::MM_HIMETRIC: sx = px * 0.01; sy = -py * 0.01; break;
-    case gdi::MM_LOENGLISH: sx = px * 0.254; sy = -py * 0.254; break;
-    case gdi::MM_HIENGLISH: sx = px * 0.0254; sy = -py * 0.0254; break;
-    case gdi::MM_TWIPS: sx = px * 25.4 / 1440; sy = -py * 25.4 / 1440; break;
-    case gdi::MM_ISOTROPIC:
-    case gdi::MM_ANISOTROPIC:
+    case gdi::MapLoMetric: sx = px * 0.1; sy = -py * 0.1; break;
+    case gdi::MapHiMetric: sx = px * 0.01; sy = -py * 0.01; break;
+    case gdi::MapLoEnglish: sx = px * 0.254; sy = -py * 0.254; break;
+    case gdi::MapHiEnglish: sx = px * 0.0254; sy = -py * 0.0254; break;
+    case gdi::MapTwips: sx = px * 25.4 / 1440; sy = -py * 25.4 / 1440; break;
+    case gdi::MapIsotropic:
+    case gdi::MapAnisotropic:
       // Zero extents are refused when they are set, so these divisions are safe.
       sx = Dc.ViewportExt.x() / Dc.WindowExt.x();
       sy = Dc.ViewportExt.y() / Dc.WindowExt.y();
-      if (Dc.MapMode == gdi::MM_ISOTROPIC) {
+      if (Dc.MapMode == gdi::MapIsotropic) {
         double m = std::min(std::fabs(sx), std::fabs(sy));
         sx = std::copysign(m, sx);
         sy = std::copysign(m, sy);

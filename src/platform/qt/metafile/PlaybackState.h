@@ -21,18 +21,18 @@
 namespace vcl::mf {
 
 struct TPen {
-  std::uint32_t Style = gdi::PS_SOLID;  // line style, end cap, join and pen type bits
+  std::uint32_t Style = gdi::PenSolid;  // line style, end cap, join and pen type bits
   double Width = 0;                     // logical units; 0 draws one pixel wide
   bool Extended = false;                // made by ExtCreatePen: its type bit decides cosmetic or not
   std::uint32_t Color = 0;
-  std::vector<double> UserStyle;        // dash and gap lengths of PS_USERSTYLE
+  std::vector<double> UserStyle;        // dash and gap lengths of PenUserStyle
 };
 
 struct TBrush {
-  std::uint32_t Style = gdi::BS_SOLID;
+  std::uint32_t Style = gdi::BrushSolid;
   std::uint32_t Color = 0xFFFFFF;
   std::uint32_t Hatch = 0;
-  std::shared_ptr<const QImage> Pattern;  // BS_DIBPATTERN brushes
+  std::shared_ptr<const QImage> Pattern;  // BrushDibPattern brushes
 };
 
 struct TFont {
@@ -53,21 +53,21 @@ struct TPalette {
 // Regions and colour spaces take a slot and draw nothing.
 struct TPlaceholder {};
 
-using TObject = std::variant<std::monostate, TPen, TBrush, TFont, TPalette, TPlaceholder>;
+using TGdiObject = std::variant<std::monostate, TPen, TBrush, TFont, TPalette, TPlaceholder>;
 
 struct TDcState {
-  int MapMode = gdi::MM_TEXT;
+  int MapMode = gdi::MapText;
   QPointF WindowOrg{0, 0}, WindowExt{1, 1}, ViewportOrg{0, 0}, ViewportExt{1, 1};
   QTransform World;
   TPen Pen;
   TBrush Brush;
   TFont Font;
   std::uint32_t TextColor = 0x000000, BkColor = 0xFFFFFF;
-  int BkMode = gdi::OPAQUE;
+  int BkMode = gdi::BkOpaque;
   std::uint32_t TextAlign = 0;
-  int PolyFillMode = gdi::ALTERNATE;
-  int Rop2 = gdi::R2_COPYPEN;
-  int ArcDirection = gdi::AD_COUNTERCLOCKWISE;
+  int PolyFillMode = gdi::FillAlternate;
+  int Rop2 = gdi::Rop2CopyPen;
+  int ArcDirection = gdi::ArcCounterClockwise;
   std::optional<QRegion> Clip;  // target pixels; none: the whole target
   QPointF Position;             // current position, logical
   std::shared_ptr<TLogPalette> Palette;  // none: the default palette
@@ -94,9 +94,9 @@ class TPlaybackState {
 
   // The object table. Out-of-range or empty slots are ignored.
   std::size_t ObjectSlots() const { return objects_.size(); }
-  void CreateObject(std::size_t slot, TObject object);
+  void CreateObject(std::size_t slot, TGdiObject object);
   // Windows metafiles put a new object into the lowest free slot; -1 when full.
-  int CreateObjectInFreeSlot(TObject object);
+  int CreateObjectInFreeSlot(TGdiObject object);
   // `index` is a slot, or a stock object when `stock` is set.
   void SelectObject(std::uint32_t index, bool stock);
   void DeleteObject(std::size_t slot);
@@ -108,6 +108,9 @@ class TPlaybackState {
   void SelectPalette(std::uint32_t index, bool stock);
   // The palette in a slot; none when the slot holds no palette.
   TLogPalette* PaletteObject(std::uint32_t index);
+
+  // The polygon fill mode as Qt's fill rule.
+  Qt::FillRule PolyFillRule() const { return Dc.PolyFillMode == gdi::FillWinding ? Qt::WindingFill : Qt::OddEvenFill; }
 
   // The selected palette, which palette indices look up.
   const TLogPalette& Palette() const { return Dc.Palette ? *Dc.Palette : DefaultPalette(); }
@@ -151,7 +154,7 @@ class TPlaybackState {
   QTransform toTarget_;
   QTransform base_;
   QSizeF referencePixelsPerMm_;
-  std::vector<TObject> objects_;
+  std::vector<TGdiObject> objects_;
   std::vector<TDcState> saved_;
 };
 

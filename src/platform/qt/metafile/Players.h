@@ -4,13 +4,15 @@
 #include <QRectF>
 
 namespace vcl {
-class TEnhMetafile;
-}
+class TMetafileData;
+class TRecordTrace;
+}  // namespace vcl
 
 namespace vcl::mf {
 
-// `target` is the rectangle the frame fills, in the painter's coordinates.
-void PlayEnhancedRecords(QPainter& painter, const TEnhMetafile& metafile, const QRectF& target);
-void PlayWindowsRecords(QPainter& painter, const TEnhMetafile& metafile, const QRectF& target);
+// `target` is the rectangle the frame fills, in the painter's coordinates;
+// with a trace, each record met is written to it.
+void PlayEnhancedRecords(QPainter& painter, const TMetafileData& metafile, const QRectF& target, TRecordTrace* trace);
+void PlayWindowsRecords(QPainter& painter, const TMetafileData& metafile, const QRectF& target, TRecordTrace* trace);
 
 }  // namespace vcl::mf

@@ -1,7 +1,9 @@
 #pragma once
-// A metafile as the picture kind holds it: a validated enhanced metafile, or a
-// Windows metafile converted for playback. Both carry a frame in 0.01 mm, as an
-// enhanced metafile's header gives it; playback maps that frame onto the target.
+// A metafile as the picture kind holds it: the checked bytes of an enhanced
+// metafile, or of a Windows metafile kept in its own format (its records are
+// played as they stand, laid out as a conversion into an enhanced metafile
+// would lay them out). Both carry a frame in 0.01 mm, as an enhanced
+// metafile's header gives it; playback maps that frame onto the target.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,7 +12,8 @@
 
 namespace vcl {
 
-enum class TMetafileRecords { Enhanced, Windows };
+// Which format the bytes are in, and so which records they hold.
+enum class TMetafileFormat { Enhanced, Windows };
 
 // What a placeable header says about the Windows metafile behind it.
 struct TPlaceableInfo {
@@ -18,24 +21,24 @@ struct TPlaceableInfo {
   int UnitsPerInch = 0;  // logical units per inch
 };
 
-class TEnhMetafile {
+class TMetafileData {
  public:
   // Validates an enhanced metafile: the header (type 1, " EMF" at byte 40, the
   // size at byte 48 no larger than the bytes given, at least 100 bytes in all),
   // records of at least 8 bytes, each a multiple of 4 and inside that size, and
   // an end record. Null when any test fails.
-  static std::unique_ptr<TEnhMetafile> SetEnhMetaFileBits(std::vector<std::uint8_t> bytes);
+  static std::unique_ptr<TMetafileData> SetEnhMetaFileBits(std::vector<std::uint8_t> bytes);
 
   // Takes a Windows metafile (the part after a placeable header): a header of
   // type 1 or 2 and 9 words, version 0x0100 or 0x0300, records of at least 3
   // words inside the data. The frame is the hint (0.01 mm) when one is given,
   // else the placeable bounding box over its units per inch, else the first
   // window extent at 96 dots per inch. Null when any test fails.
-  static std::unique_ptr<TEnhMetafile> SetWinMetaFileBits(std::vector<std::uint8_t> wmfBytes,
-                                                          int hintWidth, int hintHeight,
-                                                          const TPlaceableInfo* placeable = nullptr);
+  static std::unique_ptr<TMetafileData> SetWinMetaFileBits(std::vector<std::uint8_t> wmfBytes,
+                                                           int hintWidth, int hintHeight,
+                                                           const TPlaceableInfo* placeable = nullptr);
 
-  TMetafileRecords Records() const { return records_; }
+  TMetafileFormat Format() const { return format_; }
   // The records: the whole enhanced metafile, or the Windows metafile with its
   // 18-byte header.
   const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
@@ -59,9 +62,9 @@ class TEnhMetafile {
   int ObjectCount() const { return objectCount_; }
 
  private:
-  TEnhMetafile() = default;
+  TMetafileData() = default;
 
-  TMetafileRecords records_ = TMetafileRecords::Enhanced;
+  TMetafileFormat format_ = TMetafileFormat::Enhanced;
   std::vector<std::uint8_t> bytes_;
   std::size_t recordBytes_ = 0;
   TRect frame_;
