@@ -9,31 +9,19 @@ namespace vcl {
 
 namespace {
 
-constexpr std::size_t RoundUp(std::size_t n, std::size_t unit) { return (n + unit - 1) / unit * unit; }
-
 // Making room in large steps keeps the calls few; pages are only backed by
 // memory once written, so a step ahead costs address space, not memory.
 constexpr std::size_t MinimumCommit = std::size_t{1} << 20;
 
-// Pages are backed this far ahead of the front, asked for again when the front
-// comes within half of it: a few requests per hundred megabytes, and at most
-// this much memory backed before it is written.
-constexpr std::size_t PrefaultStep = std::size_t{8} << 20;
-// A smaller text faults its few pages faster than a thread starts.
-constexpr std::size_t PrefaultFrom = std::size_t{1} << 20;
-
 }  // namespace
 
 TFrontGrowingBuffer::TFrontGrowingBuffer(std::size_t reservation) : reservation_(reservation) {}
-
-TFrontGrowingBuffer::~TFrontGrowingBuffer() { prefaulter_.Stop(); }
 
 char* TFrontGrowingBuffer::GrowFront(std::size_t count) {
   if (count > SIZE_MAX - length_) throw std::bad_alloc();
   const std::size_t need = length_ + count;
   if (need > usable_ && !UseMoreOfReservation(need)) GrowByMoving(need);
   length_ = need;
-  if (reserved_) PrefaultAhead();
   return end_ - need;
 }
 
@@ -69,18 +57,6 @@ bool TFrontGrowingBuffer::Reserve() {
   return true;
 }
 
-void TFrontGrowingBuffer::PrefaultAhead() {
-  if (length_ < PrefaultFrom || length_ + PrefaultStep / 2 <= prefaulted_) return;
-  const std::size_t page = TBigBuffer::LargePage;
-  const std::size_t target = std::min(usable_, RoundUp(length_ + PrefaultStep, page));
-  // Pages nearer the end than the front are written, or are being written by
-  // the caller now: backing them here would only race the caller.
-  const std::size_t from = std::max(prefaulted_, length_ / page * page);
-  if (target <= from) return;
-  prefaulter_.Request(end_ - target, target - from);
-  prefaulted_ = target;
-}
-
 void TFrontGrowingBuffer::GrowByMoving(std::size_t need) {
   // Grow by half: amortised constant per byte, and at most half again of the
   // bytes held in reserve.
@@ -88,10 +64,7 @@ void TFrontGrowingBuffer::GrowByMoving(std::size_t need) {
   TBigBuffer grown = TBigBuffer::Allocate(capacity);
   char* grownEnd = grown.Data() + capacity;
   if (length_) std::memcpy(grownEnd - length_, end_ - length_, length_);
-  // A reservation outgrown hands its bytes on; nothing may be backing its
-  // pages as it goes.
-  prefaulter_.Stop();
-  prefaulted_ = 0;
+  // A reservation outgrown hands its bytes on.
   reserved_ = false;
   bytes_ = std::move(grown);
   usable_ = capacity;
@@ -99,8 +72,6 @@ void TFrontGrowingBuffer::GrowByMoving(std::size_t need) {
 }
 
 void TFrontGrowingBuffer::Clear() {
-  prefaulter_.Stop();
-  prefaulted_ = 0;
   bytes_ = TBigBuffer();
   reserved_ = false;
   reservationTried_ = false;

@@ -7,13 +7,13 @@
 // each step (about three times the text in all, each time on fresh pages).
 // Instead the buffer reserves address space once (a big buffer, without
 // memory behind it), and makes its end usable as the bytes arrive: nothing is
-// ever copied. Where the address space cannot be had (a limit on it, a small
-// reservation outgrown), it falls back to a block moved to a larger one,
-// grown by half.
+// ever copied. (Fresh memory comes in large pages, one fault per 2 MiB; a
+// thread that backed pages ahead of the writer no longer gained anything.)
+// Where the address space cannot be had (a limit on it, a small reservation
+// outgrown), it falls back to a block moved to a larger one, grown by half.
 #include <cstddef>
 
 #include "platform/BigBuffer.h"
-#include "platform/textpane/PagePrefaulter.h"
 
 namespace vcl {
 
@@ -23,7 +23,6 @@ class TFrontGrowingBuffer {
   static constexpr std::size_t DefaultReservation = std::size_t{1} << 32;
 
   explicit TFrontGrowingBuffer(std::size_t reservation = DefaultReservation);
-  ~TFrontGrowingBuffer();
   TFrontGrowingBuffer(const TFrontGrowingBuffer&) = delete;
   TFrontGrowingBuffer& operator=(const TFrontGrowingBuffer&) = delete;
 
@@ -41,15 +40,12 @@ class TFrontGrowingBuffer {
   bool Reserve();
   bool UseMoreOfReservation(std::size_t need);
   void GrowByMoving(std::size_t need);
-  void PrefaultAhead();
 
   std::size_t reservation_;
   bool reservationTried_ = false;
   bool reserved_ = false;     // bytes_ is the reservation, else a block grown by moving
   TBigBuffer bytes_;          // the bytes held end at its end
   std::size_t usable_ = 0;    // bytes at the end of bytes_ that may be written
-  std::size_t prefaulted_ = 0;  // bytes at the end whose pages were asked for
-  TPagePrefaulter prefaulter_;  // after bytes_: it stops before they go
   char* end_ = nullptr;
   std::size_t length_ = 0;
 };
