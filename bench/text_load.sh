@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Times the whole-text and the reversed load from the menu command to the text
-# painted in the pane, with peak memory, against `cat` and `tac | rev` on the
-# same generated files in the same run.
-#   bench/text_load.sh [build-dir]     (default build/release)
-# Each load runs six times per file; report the spread.
+# The two text loads against `tac` on the same file in the same run: the
+# whole-text load and the reversed load, each timed from Enter in the file
+# dialog to the program idle with the text painted, and the growth of the
+# process's peak memory (VmHWM) during the whole-text load against the file.
+#   bench/text_load.sh [build-dir] [rounds]     (default build/release, 5)
+# Every round times tac and both loads one after another on each file; the
+# ratios are taken inside a round, and their spread over the rounds is printed
+# for the 100 MB file with the goals they are held to.
 set -euo pipefail
 build=${1:-build/release}
+rounds=${2:-5}
 timer=$build/bench/velmora_command_timer
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export LC_ALL=C
 
-now() { date +%s.%N; }
-secs() { echo "$2 - $1" | bc; }
+# Seconds that `tac FILE >/dev/null` takes, by the shell's own clock.
+tac_seconds() {
+  local t0=$EPOCHREALTIME
+  tac "$1" >/dev/null
+  echo "$EPOCHREALTIME - $t0" | bc -l
+}
+ratio() { echo "scale=4; $1 / $2" | bc -l; }
+# Fastest to slowest of the numbers on stdin, with the median.
+spread() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%.2f-%.2f (median %.2f, %d rounds)", v[1], v[NR], m, NR }'
+}
 
+echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)," \
+  "transparent huge pages $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown)"
 for mb in 1 10 100; do
   file=$work/text_$mb.txt
   # About 50 bytes a line, LF-only ASCII.
@@ -21,20 +39,27 @@ import sys
 path, mb = sys.argv[1], int(sys.argv[2])
 line = b"the quick brown fox jumps over the lazy dog 0123\n"
 with open(path, "wb") as f:
-    n = mb * 1024 * 1024 // len(line)
-    f.write(line * n)
+    f.write(line * (mb * 1024 * 1024 // len(line)))
 PY
-  t0=$(now); cat "$file" >/dev/null; t1=$(now)
-  t2=$(now); tac "$file" | rev >/dev/null; t3=$(now)
-  echo "== ${mb} MB ($(wc -l <"$file") lines)"
-  echo "cat            $(secs "$t0" "$t1") s"
-  echo "tac | rev      $(secs "$t2" "$t3") s"
-  # Three rounds, the two loads in turn: a shared machine's noise shows as the
-  # spread, and neither load always follows the other.
-  for round in 1 2 3; do
-    "$timer" text "$file"
-    "$timer" reversed "$file"
-    "$timer" reversed "$file"
-    "$timer" text "$file"
-  done 2>/dev/null
+  bytes=$(stat -c %s "$file")
+  echo "== $mb MB: $bytes bytes, $(wc -l <"$file") lines; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  : >"$work/whole" >"$work/reversed" >"$work/memory"
+  for round in $(seq "$rounds"); do
+    tac_s=$(tac_seconds "$file")
+    whole=$("$timer" text "$file" 2>/dev/null)
+    reversed=$("$timer" reversed "$file" 2>/dev/null)
+    whole_s=$(awk '{ print $2 }' <<<"$whole")
+    growth=$(sed -E 's/.*peak growth ([0-9.]+) MB.*/\1/' <<<"$whole")
+    reversed_s=$(awk '{ print $2 }' <<<"$reversed")
+    ratio "$whole_s" "$tac_s" >>"$work/whole"
+    ratio "$reversed_s" "$tac_s" >>"$work/reversed"
+    ratio "$growth * 1048576" "$bytes" >>"$work/memory"
+    printf "round %d: tac %.3f s | %s | %s\n" "$round" "$tac_s" "$whole" "$reversed"
+  done
+  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "whole-text load / tac      $(spread <"$work/whole")"
+  echo "reversed load / tac        $(spread <"$work/reversed")"
+  echo "peak growth (whole) / file $(spread <"$work/memory")"
 done
+echo "goals for 100 MB: whole-text load at most 1.0 x tac, reversed load at most 2.5 x tac," \
+  "peak growth at most 1.5 x the file"

@@ -1,10 +1,15 @@
 // Loads a mix of good and broken files through the real menu commands many
 // times, answering the dialog and every error box as a user would, and prints
-// the resident memory every 100 loads and the open file descriptors at the end.
-//   velmora_soak LOADS FILE...
+// the resident memory, the threads and the open file descriptors after the
+// first load, every 100 loads and at the end. A text file alternates between
+// the whole-text and the reversed load. Fails when descriptors or threads are
+// left behind, or, with --resident-within PERCENT, when resident memory after
+// the last load exceeds that after the first by more than that.
+//   velmora_soak [--resident-within PERCENT] LOADS FILE...
 #include <dirent.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,8 +17,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -34,6 +41,16 @@ long ResidentKb() {
     status.ignore(1 << 12, '\n');
   }
   return -1;
+}
+
+int Threads() {
+  int count = 0;
+  if (DIR* dir = ::opendir("/proc/self/task")) {
+    while (const dirent* entry = ::readdir(dir))
+      if (entry->d_name[0] != '.') ++count;
+    ::closedir(dir);
+  }
+  return count;
 }
 
 int OpenDescriptors() {
@@ -69,8 +86,14 @@ void Answer() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  double residentWithin = -1;  // percent; negative: not checked
+  if (argc >= 3 && std::strcmp(argv[1], "--resident-within") == 0) {
+    residentWithin = std::atof(argv[2]);
+    argv += 2;
+    argc -= 2;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s LOADS FILE...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--resident-within PERCENT] LOADS FILE...\n", argv[0]);
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -87,20 +110,41 @@ int main(int argc, char** argv) {
   // Qt opens a few descriptors of its own on first use (the dialog's folder
   // watcher): the count is taken after the first round of loads.
   int descriptorsBefore = -1;
+  long residentFirst = 0;
+  int threadsFirst = 0;
   vcl::TMenuItem* commands[] = {Form1->Wczytajobraz1, Form1->Wczytajpliktekstowyautomatycznie1,
                                 Form1->Wczytajpliktekstowywspak1};
+  const char* names[] = {"picture", "whole-text", "reversed"};
+  QElapsedTimer clock;
+  clock.start();
   for (int i = 1; i <= loads; ++i) {
-    g_file = files[i % files.size()];
+    g_file = files[(i - 1) % files.size()];
     bool picture = g_file.find(".txt") == std::string::npos;
-    commands[picture ? 0 : 1 + (i / static_cast<int>(files.size())) % 2]->Action->trigger();
+    // A text file's first load is the whole-text one, its next the reversed one.
+    int command = picture ? 0 : 1 + ((i - 1) / static_cast<int>(files.size())) % 2;
+    commands[command]->Action->trigger();
     Form1->Handle()->grab();  // paint, so pictures decode and draw
     app.processEvents();
-    if (i == 100) descriptorsBefore = OpenDescriptors();
-    if (i % 100 == 0)
-      std::printf("loads %5d  resident %7ld kB  error boxes %d\n", i, ResidentKb(), g_boxes);
+    if (i == 1) {
+      residentFirst = ResidentKb();
+      threadsFirst = Threads();
+      std::printf("after load 1 (%s): resident %7ld kB  threads %d  descriptors %d\n", names[command],
+                  residentFirst, threadsFirst, OpenDescriptors());
+    }
+    if (i == std::min(100, loads)) descriptorsBefore = OpenDescriptors();
+    if (i % 100 == 0 || i == loads)
+      std::printf("loads %5d (last %s): resident %7ld kB  threads %d  descriptors %d  error boxes %d  %.1f s\n", i,
+                  names[command], ResidentKb(), Threads(), OpenDescriptors(), g_boxes, clock.elapsed() / 1000.0);
   }
-  std::printf("open descriptors: %d after 100 loads, %d at the end\n", descriptorsBefore, OpenDescriptors());
+  const long residentLast = ResidentKb();
+  const int threadsLast = Threads();
+  const double growth = 100.0 * static_cast<double>(residentLast - residentFirst) / static_cast<double>(residentFirst);
+  std::printf("resident after the last load %+.1f %% of after the first; threads %d then %d;"
+              " open descriptors %d after %d loads, %d at the end\n",
+              growth, threadsFirst, threadsLast, descriptorsBefore, std::min(100, loads), OpenDescriptors());
   delete Form1;
   Form1 = nullptr;
-  return OpenDescriptors() > descriptorsBefore ? 1 : 0;
+  bool failed = OpenDescriptors() > descriptorsBefore || threadsLast > threadsFirst;
+  if (residentWithin >= 0 && growth > residentWithin) failed = true;
+  return failed ? 1 : 0;
 }

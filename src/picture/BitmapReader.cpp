@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
-#include <vector>
 
+#include "platform/BigBuffer.h"
 #include "platform/ByteReader.h"
 #include "platform/DibHeader.h"
 #include "platform/DibRle.h"
@@ -45,14 +44,9 @@ std::uint32_t ReadFileHeader(TStream& stream) {
 
 void ReadRunLengthData(TDibSource& source, std::uint64_t size, TDib& dib) {
   const std::uint64_t wanted = std::min(size, source.Remaining());
-  std::vector<std::uint8_t> data;
-  try {
-    data.resize(static_cast<std::size_t>(wanted));
-  } catch (const std::bad_alloc&) {
-    OutOfMemoryError();
-  }
-  data.resize(source.ReadSome(data.data(), data.size()));
-  DecodeRle(data.data(), data.size(), dib);
+  TBigBuffer data = TBigBuffer::Allocate(static_cast<std::size_t>(wanted));
+  auto* bytes = reinterpret_cast<std::uint8_t*>(data.Data());
+  DecodeRle(bytes, source.ReadSome(bytes, data.Size()), dib);
 }
 
 }  // namespace

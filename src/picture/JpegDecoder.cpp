@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -186,14 +185,7 @@ bool TJpegDecoder::Decode(TBitmap& bitmap, TJPEGPixelFormat format) {
   }
   bitmap.SetDib(std::move(dib));
 
-  std::vector<JSAMPLE> cmykRow;
-  if (convertCmyk) {
-    try {
-      cmykRow.resize(static_cast<std::size_t>(cinfo_.output_width) * 4);
-    } catch (const std::bad_alloc&) {
-      OutOfMemoryError();
-    }
-  }
+  std::vector<JSAMPLE> cmykRow(convertCmyk ? static_cast<std::size_t>(cinfo_.output_width) * 4 : 0);
   TRowTarget target{&bitmap.Dib(), convertCmyk ? cmykRow.data() : nullptr,
                     cinfo_.saw_Adobe_marker != FALSE};
   Guarded([this, &target] { ReadRows(target); });

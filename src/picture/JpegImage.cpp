@@ -1,6 +1,6 @@
 #include "picture/JpegImage.h"
 
-#include <new>
+#include <cstring>
 #include <utility>
 
 #include "platform/ByteReader.h"
@@ -20,15 +20,7 @@ TJPEGPixelFormat JPEGDefaultPixelFormat() { return defaultPixelFormat; }
 
 TJPEGImage::TJPEGImage() : pixelFormat_(defaultPixelFormat) {}
 
-void TJPEGImage::LoadFromStream(TStream& stream) {
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes = stream.ReadRest();
-  } catch (const std::bad_alloc&) {
-    OutOfMemoryError();
-  }
-  Load(std::move(bytes));
-}
+void TJPEGImage::LoadFromStream(TStream& stream) { Load(stream.ReadRestToBuffer()); }
 
 void TJPEGImage::ReadData(TStream& stream) {
   std::uint8_t field[4];
@@ -36,33 +28,24 @@ void TJPEGImage::ReadData(TStream& stream) {
   const std::int32_t length = TByteReader::Load<std::int32_t>(field);
   const std::int64_t left = stream.Size() - stream.Position();
   if (length < 0 || length > left) throw EReadError(SReadError);
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes.resize(static_cast<std::size_t>(length));
-  } catch (const std::bad_alloc&) {
-    OutOfMemoryError();
-  }
-  stream.ReadBuffer(bytes.data(), bytes.size());
+  TBigBuffer bytes = TBigBuffer::Allocate(static_cast<std::size_t>(length));
+  stream.ReadBuffer(bytes.Data(), bytes.Size());
   Load(std::move(bytes));
 }
 
 void TJPEGImage::LoadFromBytes(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes.assign(data, data + size);
-  } catch (const std::bad_alloc&) {
-    OutOfMemoryError();
-  }
+  TBigBuffer bytes = TBigBuffer::Allocate(size);
+  if (size > 0) std::memcpy(bytes.Data(), data, size);
   Load(std::move(bytes));
 }
 
-void TJPEGImage::Load(std::vector<std::uint8_t> bytes) {
+void TJPEGImage::Load(TBigBuffer bytes) {
   bitmap_.reset();
   decodeFailed_ = false;
   width_ = height_ = 0;
   data_ = std::move(bytes);
-  if (data_.empty()) return;
-  TJpegDecoder decoder(data_.data(), data_.size());
+  if (data_.Size() == 0) return;
+  TJpegDecoder decoder(Data(), data_.Size());
   TJpegHeader header = decoder.ReadHeader();
   width_ = header.Width;
   height_ = header.Height;
@@ -75,7 +58,7 @@ TBitmap& TJPEGImage::Bitmap() {
   decodeFailed_ = true;
   bool madePalette;
   {
-    TJpegDecoder decoder(data_.data(), data_.size());
+    TJpegDecoder decoder(Data(), data_.Size());
     madePalette = decoder.Decode(*bitmap_, pixelFormat_);
   }
   decodeFailed_ = false;
@@ -90,7 +73,7 @@ int TJPEGImage::Height() const { return bitmap_ ? bitmap_->Dib().Height() : heig
 
 TJPEGImage::TState TJPEGImage::State() const {
   if (bitmap_) return decodeFailed_ ? TState::DecodeFailed : TState::Decoded;
-  return data_.empty() ? TState::Empty : TState::Loaded;
+  return data_.Size() == 0 ? TState::Empty : TState::Loaded;
 }
 
 }  // namespace vcl

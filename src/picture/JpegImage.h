@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "picture/Bitmap.h"
 #include "picture/Graphic.h"
 #include "picture/JpegDecoder.h"
 #include "picture/JpegErrors.h"
+#include "platform/BigBuffer.h"
 
 namespace vcl {
 
@@ -47,9 +47,10 @@ class TJPEGImage : public TGraphic {
   TJPEGPixelFormat PixelFormat() const { return pixelFormat_; }
 
  private:
-  void Load(std::vector<std::uint8_t> bytes);
+  void Load(TBigBuffer bytes);
+  const std::uint8_t* Data() const { return reinterpret_cast<const std::uint8_t*>(data_.Data()); }
 
-  std::vector<std::uint8_t> data_;
+  TBigBuffer data_;
   int width_ = 0, height_ = 0;
   TJPEGPixelFormat pixelFormat_;
   std::unique_ptr<TBitmap> bitmap_;

@@ -1,6 +1,6 @@
 #include "platform/Dib.h"
 
-#include <cstdlib>
+#include <new>
 
 #include "platform/Exceptions.h"
 #include "platform/SystemErrors.h"
@@ -25,8 +25,6 @@ std::uint32_t Argb(const TRGBQuad& q) {
 
 }  // namespace
 
-void TDib::TFreeBits::operator()(std::uint8_t* bits) const noexcept { std::free(bits); }
-
 std::size_t TDib::RowBytesFor(int width, int bitsPerPixel) {
   std::uint64_t bits = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitsPerPixel);
   return static_cast<std::size_t>(((bits + 31) / 32) * 4);
@@ -41,9 +39,10 @@ TDib::TDib(int width, int height, int bitsPerPixel) {
   std::size_t rowBytes = RowBytesFor(width, bitsPerPixel);
   std::uint64_t total = static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(height);
   if (total > MaxPixelBytes) RaiseLastOSError(ERROR_NOT_ENOUGH_MEMORY);
-  if (total > 0) {
-    bits_.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(total), 1)));
-    if (!bits_) RaiseLastOSError(ERROR_NOT_ENOUGH_MEMORY);
+  try {
+    bits_ = TBigBuffer::Allocate(static_cast<std::size_t>(total));
+  } catch (const std::bad_alloc&) {
+    RaiseLastOSError(ERROR_NOT_ENOUGH_MEMORY);  // the system's answer to a bitmap it cannot make
   }
   width_ = width;
   height_ = height;

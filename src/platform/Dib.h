@@ -3,9 +3,9 @@
 // (rows padded to 4 bytes), stored top row first, with its colour table.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "platform/BigBuffer.h"
 #include "platform/Graphics.h"
 
 namespace vcl {
@@ -26,8 +26,8 @@ class TDib {
   bool Empty() const { return width_ == 0 || height_ == 0; }
   std::size_t RowBytes() const { return rowBytes_; }
   std::size_t ImageBytes() const { return rowBytes_ * static_cast<std::size_t>(height_); }
-  std::uint8_t* ScanLine(int row) { return bits_.get() + rowBytes_ * static_cast<std::size_t>(row); }
-  const std::uint8_t* ScanLine(int row) const { return bits_.get() + rowBytes_ * static_cast<std::size_t>(row); }
+  std::uint8_t* ScanLine(int row) { return Bits() + rowBytes_ * static_cast<std::size_t>(row); }
+  const std::uint8_t* ScanLine(int row) const { return Bits() + rowBytes_ * static_cast<std::size_t>(row); }
 
   // Colour table for 1, 4 and 8 bits; an index past its end shows black.
   std::vector<TRGBQuad> Palette;
@@ -56,14 +56,15 @@ class TDib {
   // A 16- or 32-bit pixel through the channel masks.
   std::uint32_t Masked(std::uint32_t pixel) const;
 
+  std::uint8_t* Bits() { return reinterpret_cast<std::uint8_t*>(bits_.Data()); }
+  const std::uint8_t* Bits() const { return reinterpret_cast<const std::uint8_t*>(bits_.Data()); }
+
   int width_ = 0, height_ = 0, bpp_ = 0;
   std::size_t rowBytes_ = 0;
-  // Zeroed memory from calloc: the system gives zero pages as they are first
-  // touched, so a large bitmap whose file holds few pixels costs little.
-  struct TFreeBits {
-    void operator()(std::uint8_t* bits) const noexcept;
-  };
-  std::unique_ptr<std::uint8_t, TFreeBits> bits_;
+  // The system's zeroed pages, backed as they are first written: a large
+  // bitmap whose file holds few pixels costs little, and one whose rows are
+  // all written costs no zeroing of ours.
+  TBigBuffer bits_;
 };
 
 }  // namespace vcl

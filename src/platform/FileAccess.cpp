@@ -121,6 +121,13 @@ std::int64_t TSharedReadFile::Size() const {
   return st.st_size;
 }
 
+bool TSharedReadFile::HoldsReadLease() const {
+  // While a writer's open breaks the lease, the lease reads as the kind it
+  // is being broken to; the writer goes on waiting until it is released or
+  // the system's break time has passed.
+  return fd_ >= 0 && ::fcntl(fd_, F_GETLEASE) == F_RDLCK;
+}
+
 std::int64_t TSharedReadFile::Seek(std::int64_t offset, int whence) {
   return ::lseek(fd_, offset, whence);
 }

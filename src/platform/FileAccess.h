@@ -30,6 +30,9 @@ class TSharedReadFile {
   std::ptrdiff_t Read(void* buffer, std::size_t count, int* errorCode);
   // Size of the file now, or -1 on failure.
   std::int64_t Size() const;
+  // True while the file is open under a read lease that no writer is
+  // breaking: until then no other program can change it.
+  bool HoldsReadLease() const;
   std::int64_t Seek(std::int64_t offset, int whence);
   // Returns 0 or the system code of a failed close.
   int Close();

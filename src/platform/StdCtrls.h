@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Controls.h"
+#include "platform/CrLfText.h"
 
 namespace vcl {
 
@@ -25,9 +26,11 @@ class TMemo : public TWinControl {
   // The document, as bytes of the code page with CR LF between lines, no NUL.
   std::string Text() const;
   std::size_t TextLength() const;
-  // Replaces the whole text (already normalised, NUL-free). Returns false when
-  // the pane cannot take that much text.
-  bool SetTextBuf(std::string text);
+  // Replaces the whole text (already normalised, NUL-free), taken over
+  // without a copy. Returns false when the pane cannot take that much text.
+  bool SetTextBuf(TCrLfText text);
+  // The same for bytes held elsewhere (copied).
+  bool SetTextBuf(std::string_view text);
   // Puts bytes before the first character; they already end with CR LF when
   // they are a whole line.
   void InsertAtTop(std::string_view bytes);

@@ -40,6 +40,19 @@ std::vector<std::uint8_t> TStream::ReadRest() {
   return bytes;
 }
 
+TBigBuffer TStream::ReadRestToBuffer() {
+  const std::int64_t left = Size() - Position();
+  TBigBuffer bytes = TBigBuffer::Allocate(left > 0 ? static_cast<std::size_t>(left) : 0);
+  std::size_t got = 0;
+  while (got < bytes.Size()) {
+    std::size_t n = Read(bytes.Data() + got, bytes.Size() - got);
+    if (n == 0) break;  // the file shrank meanwhile: keep what it had
+    got += n;
+  }
+  bytes.Resize(got);
+  return bytes;
+}
+
 std::string CannotOpenMessage(const std::string& fileName, int systemCode) {
   return "Cannot open file \"" + ExpandFileName(fileName) + "\". " +
          TrimSystemMessage(SysErrorMessage(systemCode));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BigBuffer.h"
 #include "platform/FileAccess.h"
 
 namespace vcl {
@@ -24,6 +25,9 @@ class TStream {
   // Everything from the current position to the end, read with as many requests
   // as it takes; a stream that ends early yields what it had.
   std::vector<std::uint8_t> ReadRest();
+  // The same into a big buffer, for a picture file kept whole; running out of
+  // memory raises std::bad_alloc.
+  TBigBuffer ReadRestToBuffer();
 };
 
 // A file opened for reading under the sharing rule. A failure to open raises

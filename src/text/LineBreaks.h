@@ -4,10 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/BigBuffer.h"
+#include "platform/CrLfText.h"
+
 namespace vcl {
 
 // `doubleByte` makes a lead byte of the code page take the byte after it along,
 // so that byte is never read as a CR or LF.
 std::string AdjustLineBreaks(std::string_view text, bool doubleByte);
+
+// The same over a file's bytes, in place, as the pane takes them: the text
+// ends before its first NUL. `bytes` must have room for twice its size.
+TCrLfText AdjustLineBreaks(TBigBuffer bytes, bool doubleByte);
 
 }  // namespace vcl

@@ -1,8 +1,7 @@
 #include "text/LineReader.h"
 
+#include <algorithm>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
 #include "platform/Exceptions.h"
 #include "platform/FileAccess.h"
@@ -23,6 +22,7 @@ class TSharedReadSource : public TTextSource {
     return file_.Read(buffer, count, errorCode);
   }
   int Close() override { return file_.Close(); }
+  bool Unchanging() override { return file_.HoldsReadLease(); }
 
  private:
   TSharedReadFile file_;
@@ -38,7 +38,7 @@ const char* FindLineStop(const char* p, const char* end, bool ctrlZ) {
 std::unique_ptr<TTextSource> NewSharedReadSource() { return std::make_unique<TSharedReadSource>(); }
 
 TTextFile::TTextFile(std::unique_ptr<TTextSource> source)
-    : source_(source ? std::move(source) : NewSharedReadSource()) {}
+    : source_(source ? std::move(source) : NewSharedReadSource()), buffer_(new char[UnchangingRequest]) {}
 
 TTextFile::~TTextFile() {
   if (mode_ != TTextFileMode::Closed) source_->Close();
@@ -79,6 +79,7 @@ void TTextFile::Reset() {
     return;
   }
   mode_ = TTextFileMode::Input;
+  unchanging_ = source_->Unchanging();
 }
 
 bool TTextFile::CheckInput() {
@@ -89,14 +90,18 @@ bool TTextFile::CheckInput() {
 
 bool TTextFile::Fill() {
   bufPos_ = bufEnd_ = 0;
+  // Once a writer has begun to break the lease, the rest is read 128 bytes
+  // at a time, as a file that may change.
+  if (unchanging_) unchanging_ = source_->Unchanging();
+  const std::size_t request = unchanging_ ? UnchangingRequest : BufferSize;
   int code = 0;
-  std::ptrdiff_t count = source_->Read(buffer_, BufferSize, &code);
+  std::ptrdiff_t count = source_->Read(buffer_.get(), request, &code);
   if (count < 0) {
     // A pipe whose writer has gone has simply ended.
     if (code != ERROR_BROKEN_PIPE) resultCode_ = code != 0 ? code : ERROR_READ_FAULT;
     return false;
   }
-  bufEnd_ = static_cast<std::size_t>(count) < BufferSize ? static_cast<std::size_t>(count) : BufferSize;
+  bufEnd_ = std::min(static_cast<std::size_t>(count), request);
   return bufEnd_ > 0;
 }
 
@@ -109,29 +114,23 @@ bool TTextFile::Eof() {
 void TTextFile::ReadLn(std::string& line) {
   line.clear();
   if (!CheckInput()) return;
-  try {
-    for (;;) {
-      if (!HaveByte()) return;  // the end of the file ends the line
-      const char* p = buffer_ + bufPos_;
-      const char* end = buffer_ + bufEnd_;
-      const char* stop = FindLineStop(p, end, CtrlZEndsText);
-      line.append(p, stop - p);
-      bufPos_ = stop - buffer_;
-      if (stop == end) continue;
-      if (*stop == '\n') {
-        ++bufPos_;
-        return;
-      }
-      if (*stop == CtrlZ) return;  // stays on the Ctrl-Z, so the text has ended
-      // A CR is never part of a line: before an LF it belongs to the line end,
-      // anywhere else it is dropped. Either way it is skipped, and the LF that
-      // may follow (in this request or the next) ends the line.
+  for (;;) {
+    if (!HaveByte()) return;  // the end of the file ends the line
+    const char* p = buffer_.get() + bufPos_;
+    const char* end = buffer_.get() + bufEnd_;
+    const char* stop = FindLineStop(p, end, CtrlZEndsText);
+    line.append(p, stop - p);
+    bufPos_ = stop - buffer_.get();
+    if (stop == end) continue;
+    if (*stop == '\n') {
       ++bufPos_;
+      return;
     }
-  } catch (const std::bad_alloc&) {
-    OutOfMemoryError();
-  } catch (const std::length_error&) {
-    OutOfMemoryError();
+    if (*stop == CtrlZ) return;  // stays on the Ctrl-Z, so the text has ended
+    // A CR is never part of a line: before an LF it belongs to the line end,
+    // anywhere else it is dropped. Either way it is skipped, and the LF that
+    // may follow (in this request or the next) ends the line.
+    ++bufPos_;
   }
 }
 

@@ -1,8 +1,8 @@
 #include "text/MemoLines.h"
 
 #include <climits>
-#include <cstring>
-#include <new>
+#include <string_view>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
@@ -27,25 +27,24 @@ void TMemoLines::Insert(int, const std::string& s) {
 
 namespace {
 
-// Reads the whole file with one request of its size. A size that a signed 32-bit
-// count cannot express is more than the pane takes; a file that shrinks while
-// it is read yields the bytes that were there.
-std::string ReadWholeFile(TFileStream& stream) {
+// Reads the whole file with one request of its size, into address space with
+// room for the text it widens into. A size that a signed 32-bit count cannot
+// express is more than the pane takes; a file that shrinks while it is read
+// yields the bytes that were there.
+TBigBuffer ReadWholeFile(TFileStream& stream) {
   std::int64_t size = stream.Size();
   if (size > INT_MAX) throw EInvalidOperation("Text exceeds memo capacity");
-  std::string bytes;
-  try {
-    bytes.resize(static_cast<std::size_t>(size > 0 ? size : 0));
-  } catch (const std::bad_alloc&) {
-    OutOfMemoryError();
-  }
+  const std::size_t wanted = static_cast<std::size_t>(size > 0 ? size : 0);
+  // Widening at most doubles the text: every byte a lone line break.
+  TBigBuffer bytes = TBigBuffer::Reserve(2 * wanted);
+  bytes.Resize(wanted);
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    std::size_t n = stream.Read(bytes.data() + got, bytes.size() - got);
+  while (got < wanted) {
+    std::size_t n = stream.Read(bytes.Data() + got, wanted - got);
     if (n == 0) break;
     got += n;
   }
-  bytes.resize(got);
+  bytes.Resize(got);
   return bytes;
 }
 
@@ -59,10 +58,9 @@ void TMemoLines::LoadFromFile(const std::string& fileName) {
     ~TResume() { memo.EndUpdate(); }
   } resume{memo_};
 
-  std::string text = AdjustLineBreaks(ReadWholeFile(stream),
-                                      CurrentCodePage().Kind == TCodePageKind::DoubleByte);
-  if (std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  if (text.size() == memo_.TextLength() && text == memo_.Text()) return;
+  TCrLfText text = AdjustLineBreaks(ReadWholeFile(stream), CurrentCodePage().Kind == TCodePageKind::DoubleByte);
+  const std::string_view bytes(text.Bytes.Data(), text.Bytes.Size());
+  if (bytes.size() == memo_.TextLength() && bytes == memo_.Text()) return;
   if (!memo_.SetTextBuf(std::move(text))) throw EInvalidOperation("Text exceeds memo capacity");
 }
 

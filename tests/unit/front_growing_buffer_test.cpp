@@ -51,9 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TGrowthCase{"ReservationOutgrown", 256 * 1024}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// Tens of megabytes in line-sized pieces: pages are backed ahead of the front
-// on a second thread while the bytes are written, several steps of it, and in
-// one case the reservation is outgrown (and the bytes moved) while that runs.
+// Tens of megabytes in line-sized pieces: many steps of the reservation made
+// usable, and in one case the reservation outgrown and the bytes moved.
 TEST_P(FrontGrowth, KeepsTensOfMegabytesWrittenWhilePagesAreBackedAhead) {
   std::size_t reservation = GetParam().Reservation == 256 * 1024 ? std::size_t{24} << 20 : GetParam().Reservation;
   TFrontGrowingBuffer buffer(reservation);
@@ -77,7 +76,7 @@ TEST_P(FrontGrowth, KeepsTensOfMegabytesWrittenWhilePagesAreBackedAhead) {
     ASSERT_EQ(said, line);
     ASSERT_EQ(piece[size - 1], 'a' + static_cast<int>(line % 26)) << "piece " << line;
   }
-  buffer.Clear();  // stops the backing thread before the range goes
+  buffer.Clear();
   std::memcpy(buffer.GrowFront(2), "ok", 2);
   EXPECT_EQ(std::string(buffer.End() - 2, 2), "ok");
 }
@@ -88,9 +87,8 @@ std::size_t ThreadsOfThisProcess() {
   return count;
 }
 
-// Each text that grows past a megabyte backs its pages on a thread; clearing
-// the text ends that thread, and so does the buffer's end: loads one after
-// another leave no threads behind.
+// Texts that grow past a megabyte, one after another, cleared in between:
+// loads one after another leave no threads behind.
 TEST(FrontGrowingBuffer, LeavesNoThreadBehindAcrossTexts) {
   const std::size_t before = ThreadsOfThisProcess();
   {

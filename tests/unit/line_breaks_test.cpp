@@ -1,6 +1,8 @@
 // The whole-text load's line-break normalisation.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/CodePage.h"
 #include "text/LineBreaks.h"
 
@@ -21,6 +23,24 @@ TEST_P(LineBreaksTest, SingleByte) {
 TEST_P(LineBreaksTest, DoubleBytePathAgreesOnAsciiText) {
   vcl::SetCodePage("SHIFT_JIS");
   EXPECT_EQ(vcl::AdjustLineBreaks(GetParam().in, true), GetParam().out);
+  vcl::SetCodePage("UTF-8");
+}
+
+// The load's form works in place on the file's bytes, in a buffer with room
+// for twice them, and hands the pane the text up to its first NUL.
+std::string InPlace(const std::string& in, bool doubleByte) {
+  vcl::TBigBuffer bytes = vcl::TBigBuffer::Reserve(2 * in.size());
+  bytes.Resize(in.size());
+  if (!in.empty()) std::memcpy(bytes.Data(), in.data(), in.size());
+  vcl::TCrLfText text = vcl::AdjustLineBreaks(std::move(bytes), doubleByte);
+  return std::string(text.Bytes.Data(), text.Bytes.Size());
+}
+
+TEST_P(LineBreaksTest, InPlaceGivesTheSameBytesUpToTheFirstNul) {
+  const std::string expected = GetParam().out.substr(0, GetParam().out.find('\0'));
+  EXPECT_EQ(InPlace(GetParam().in, false), expected);
+  vcl::SetCodePage("SHIFT_JIS");
+  EXPECT_EQ(InPlace(GetParam().in, true), expected);
   vcl::SetCodePage("UTF-8");
 }
 
@@ -52,6 +72,9 @@ TEST(LineBreaksDoubleByte, ALeadByteTakesTheNextByteAlongEvenWhenItIsABreak) {
   EXPECT_EQ(vcl::AdjustLineBreaks("\x81\r\r", true), "\x81\r\r\n");
   // A lead byte at the very end is copied alone.
   EXPECT_EQ(vcl::AdjustLineBreaks("a\x81", true), "a\x81");
+  // In place the same; a NUL taken along by a lead byte still ends the text.
+  EXPECT_EQ(InPlace("\x81\na\n", true), "\x81\na\r\n");
+  EXPECT_EQ(InPlace(std::string("a\x81\0b\n", 5), true), "a\x81");
   vcl::SetCodePage("UTF-8");
 }
 

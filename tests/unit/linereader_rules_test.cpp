@@ -3,6 +3,9 @@
 // after a Ctrl-Z).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +70,20 @@ std::vector<TLineCase> LineCases() {
       {"LfLastOfRequest", Xs(127) + "\nz", {Xs(127), "z"}},
       {"LoneCrLastOfRequest", Xs(127) + "\ry\n", {Xs(127) + "y"}},
       {"CtrlZFirstOfRequest", Xs(128) + "\x1a" "more\n", {Xs(128)}},
+      // The same around the larger requests of a file no one can change.
+      {"CrLfSplitAt64K", Xs(65535) + "\r\nz\n", {Xs(65535), "z"}},
+      {"LoneCrLastOf64K", Xs(65535) + "\ry\n", {Xs(65535) + "y"}},
+      {"CtrlZFirstOfSecond64K", Xs(65536) + "\x1a" "more\n", {Xs(65536)}},
+      {"LinesOverSeveral64K", [] {
+         std::string s;
+         for (int i = 0; i < 5000; ++i) s += Xs(i % 97) + (i % 3 ? "\r\n" : "\n");
+         return s;
+       }(),
+       [] {
+         std::vector<std::string> lines;
+         for (int i = 0; i < 5000; ++i) lines.push_back(Xs(i % 97));
+         return lines;
+       }()},
   };
 }
 
@@ -90,6 +107,17 @@ TEST_P(LineReaderRules, ReversedLoadPutsTheLastLineFirst) {
   for (const std::string& line : GetParam().Lines) 
     expected.insert(expected.begin(), std::string(line.rbegin(), line.rend()));
   EXPECT_EQ(lines.Lines, expected);
+}
+
+// A source that may change under the reader is read 128 bytes at a time, and
+// gives the same lines.
+TEST_P(LineReaderRules, DeliversTheSameLinesInRequestsOf128Bytes) {
+  TTempDir dir;
+  std::string path = dir.Write("case.txt", GetParam().Bytes);
+  TFaultySource::TLog log;
+  vcl::TTextFile file(std::make_unique<TFaultySource>(log));
+  EXPECT_EQ(ReadAllLines(file, path), GetParam().Lines);
+  for (std::size_t request : log.Requests) ASSERT_EQ(request, 128u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineReaderRules, ::testing::ValuesIn(LineCases()),
@@ -128,6 +156,74 @@ TEST(LineReader, ReadingPastCtrlZGivesEmptyLinesAndReadsNoFurther) {
   EXPECT_TRUE(vcl::Eof(file));
   vcl::CloseFile(file);
   EXPECT_EQ(log.Requests.size(), 1u);
+}
+
+// The program's own source, its requests logged: it tells the reader
+// whether the file can change.
+class TLoggedSource : public vcl::TTextSource {
+ public:
+  explicit TLoggedSource(std::vector<std::size_t>& requests) : requests_(requests) {}
+  int Open(const std::string& path) override { return inner_->Open(path); }
+  std::ptrdiff_t Read(void* buffer, std::size_t count, int* errorCode) override {
+    requests_.push_back(count);
+    return inner_->Read(buffer, count, errorCode);
+  }
+  int Close() override { return inner_->Close(); }
+  bool Unchanging() override { return inner_->Unchanging(); }
+
+ private:
+  std::vector<std::size_t>& requests_;
+  std::unique_ptr<vcl::TTextSource> inner_ = vcl::NewSharedReadSource();
+};
+
+std::string NumberedLines(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  return bytes;
+}
+
+// Under its read lease no other program can change the file, so the reader
+// asks for much more at a time (a system call per 128 bytes cost more than
+// the rest of the reversed load), and sees the same bytes.
+TEST(LineReader, ReadsAFileNoOneCanChangeInLargeRequests) {
+  TTempDir dir;
+  const std::string bytes = NumberedLines(20000);
+  ASSERT_GT(bytes.size(), 3 * vcl::TTextFile::UnchangingRequest);
+  std::string path = dir.Write("r.txt", bytes);
+  std::vector<std::size_t> requests;
+  vcl::TTextFile file(std::make_unique<TLoggedSource>(requests));
+  std::vector<std::string> lines = ReadAllLines(file, path);
+  ASSERT_EQ(lines.size(), 20000u);
+  EXPECT_EQ(lines[19999], "line 19999");
+  ASSERT_EQ(requests.size(), bytes.size() / vcl::TTextFile::UnchangingRequest + 2);
+  for (std::size_t request : requests) EXPECT_EQ(request, vcl::TTextFile::UnchangingRequest);
+}
+
+// A writer that opens the file begins to break the lease: from then on the
+// file may change, and the reader goes back to 128 bytes a request.
+TEST(LineReader, AWriterAtTheDoorBringsBackRequestsOf128Bytes) {
+  TTempDir dir;
+  const std::string bytes = NumberedLines(20000);
+  std::string path = dir.Write("r.txt", bytes);
+  std::vector<std::size_t> requests;
+  vcl::TTextFile file(std::make_unique<TLoggedSource>(requests));
+  vcl::AssignFile(file, path);
+  vcl::Reset(file);
+  std::string line;
+  vcl::ReadLn(file, line);
+  ASSERT_EQ(requests, std::vector<std::size_t>{vcl::TTextFile::UnchangingRequest});
+  // Refused at once (it does not wait), but the lease is being broken.
+  EXPECT_LT(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), 0);
+  std::vector<std::string> lines{line};
+  while (!vcl::Eof(file)) {
+    vcl::ReadLn(file, line);
+    lines.push_back(line);
+  }
+  vcl::CloseFile(file);
+  ASSERT_EQ(lines.size(), 20000u);
+  EXPECT_EQ(lines[19999], "line 19999");
+  ASSERT_GT(requests.size(), 2u);
+  for (std::size_t i = 1; i < requests.size(); ++i) ASSERT_EQ(requests[i], 128u) << i;
 }
 
 TEST(LineReader, ReadsInRequestsOf128Bytes) {

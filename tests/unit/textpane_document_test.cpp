@@ -2,6 +2,8 @@
 // insertions at the top, edits and undo, checked against a plain string.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -117,12 +119,23 @@ TEST(TextDocument, ReversedLoadStaysOnePiece) {
   ExpectMatches(doc, expected);
 }
 
+// A whole text comes with the offsets of its line feeds, and both are taken
+// over as they are: the text is not copied, nor searched for its lines again.
 TEST(TextDocument, SetTextTakesTheBytesOver) {
-  std::string bytes(1 << 20, 'x');
-  const char* data = bytes.data();
+  vcl::TCrLfText text{vcl::TBigBuffer::Allocate(1 << 20), vcl::TBigVector<std::uint32_t>(1 << 20)};
+  std::memset(text.Bytes.Data(), 'x', text.Bytes.Size());
+  for (std::uint32_t lf : {99u, 200u, 70000u}) {
+    text.Bytes.Data()[lf - 1] = '\r';
+    text.Bytes.Data()[lf] = '\n';
+    text.LineFeeds.push_back(lf);
+  }
+  const char* data = text.Bytes.Data();
   TTextDocument doc;
-  doc.SetText(std::move(bytes));
+  doc.SetText(std::move(text));
   EXPECT_EQ(doc.ChunkAt(0).data(), data);
+  EXPECT_EQ(doc.LineCount(), 4u);
+  EXPECT_EQ(doc.LineStart(2), 201u);
+  EXPECT_EQ(doc.LineOfPos(70001), 3u);
 }
 
 TEST(TextDocument, UndoAfterTopInsertIsGone) {

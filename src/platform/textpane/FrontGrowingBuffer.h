@@ -3,26 +3,26 @@
 // a byte's distance from the end never changes.
 //
 // The lines of a reversed load arrive last line first, each put before the
-// ones already held. Growing a heap block by copying touches every byte again
-// at each step (about three times the text in all, each time on fresh pages).
-// Instead the buffer reserves address space once, without memory behind it,
-// and commits pages at its front as the bytes arrive: nothing is ever copied.
+// ones already held. Growing a block by copying touches every byte again at
+// each step (about three times the text in all, each time on fresh pages).
+// Instead the buffer reserves address space once (a big buffer, without
+// memory behind it), and makes its end usable as the bytes arrive: nothing is
+// ever copied. (Fresh memory comes in large pages, one fault per 2 MiB; a
+// thread that backed pages ahead of the writer no longer gained anything.)
 // Where the address space cannot be had (a limit on it, a small reservation
-// outgrown), it falls back to a heap block grown by half.
+// outgrown), it falls back to a block moved to a larger one, grown by half.
 #include <cstddef>
-#include <memory>
 
-#include "platform/textpane/PagePrefaulter.h"
+#include "platform/BigBuffer.h"
 
 namespace vcl {
 
 class TFrontGrowingBuffer {
  public:
-  // Address space asked for at the first growth; 0 always uses the heap.
+  // Address space asked for at the first growth; 0 always moves.
   static constexpr std::size_t DefaultReservation = std::size_t{1} << 32;
 
   explicit TFrontGrowingBuffer(std::size_t reservation = DefaultReservation);
-  ~TFrontGrowingBuffer();
   TFrontGrowingBuffer(const TFrontGrowingBuffer&) = delete;
   TFrontGrowingBuffer& operator=(const TFrontGrowingBuffer&) = delete;
 
@@ -38,19 +38,14 @@ class TFrontGrowingBuffer {
 
  private:
   bool Reserve();
-  bool CommitInReservation(std::size_t need);
-  void GrowOnHeap(std::size_t need);
-  void ReleaseReservation();
-  void PrefaultAhead();
+  bool UseMoreOfReservation(std::size_t need);
+  void GrowByMoving(std::size_t need);
 
   std::size_t reservation_;
   bool reservationTried_ = false;
-  char* reserved_ = nullptr;  // start of the reserved range, or null
-  std::size_t committed_ = 0;  // usable bytes at the end of the reserved range
-  std::size_t prefaulted_ = 0;  // bytes at the end whose pages were asked for
-  TPagePrefaulter prefaulter_;
-  std::unique_ptr<char[]> heap_;
-  std::size_t heapCapacity_ = 0;
+  bool reserved_ = false;     // bytes_ is the reservation, else a block grown by moving
+  TBigBuffer bytes_;          // the bytes held end at its end
+  std::size_t usable_ = 0;    // bytes at the end of bytes_ that may be written
   char* end_ = nullptr;
   std::size_t length_ = 0;
 };

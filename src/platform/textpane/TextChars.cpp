@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Utf8.h"
 #include "platform/textpane/TextDocument.h"
 
 namespace vcl {
@@ -9,8 +10,6 @@ namespace vcl {
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
-
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // The one code point that a UTF-8 text holds, or U+FFFD when it holds another number.
 char32_t SingleCodePoint(const std::string& utf8) {
@@ -44,27 +43,13 @@ void TCharDecoder::Refresh() {
   asciiSame_ = kind_ == TCodePageKind::Utf8 || AnsiToUtf8(ascii) == ascii;
 }
 
-std::size_t TCharDecoder::Utf8Length(const unsigned char* p, std::size_t avail) const {
-  unsigned char b = p[0];
-  if (b < 0x80) return 1;
-  auto cont = [&](std::size_t i, unsigned char lo, unsigned char hi) {
-    return i < avail && p[i] >= lo && p[i] <= hi;
-  };
-  if (b >= 0xC2 && b <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 1;
-  if (b >= 0xE0 && b <= 0xEF) {
-    unsigned char lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
-    return cont(1, lo, hi) && cont(2, 0x80, 0xBF) ? 3 : 1;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    unsigned char lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
-    return cont(1, lo, hi) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 1;
-  }
-  return 1;
-}
-
 std::size_t TCharDecoder::CharLength(const unsigned char* p, std::size_t avail) const {
   switch (kind_) {
-    case TCodePageKind::Utf8: return Utf8Length(p, avail);
+    case TCodePageKind::Utf8: {
+      // A byte that starts no valid sequence is a character of its own.
+      const std::size_t length = Utf8SequenceLength(p, avail);
+      return length ? length : 1;
+    }
     case TCodePageKind::DoubleByte:
       // A line break is never the second byte of a character.
       return leads_[p[0]] && avail >= 2 && p[1] != '\r' && p[1] != '\n' ? 2 : 1;
@@ -163,8 +148,8 @@ std::size_t TCharDecoder::PrevCharPos(const TTextDocument& doc, std::size_t pos)
       std::string bytes = doc.Read(from, pos - from);
       auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
       for (std::size_t i = bytes.size(); i-- > 0;) {
-        if (!IsContinuation(p[i]) || i == 0) {
-          if (i + Utf8Length(p + i, bytes.size() - i) == bytes.size()) return from + i;
+        if (!IsUtf8Continuation(p[i]) || i == 0) {
+          if (i + CharLength(p + i, bytes.size() - i) == bytes.size()) return from + i;
           break;
         }
       }
@@ -187,7 +172,7 @@ std::size_t TCharDecoder::BoundaryAtOrAfter(const TTextDocument& doc, std::size_
   if (pos == 0 || pos >= doc.Length() || kind_ == TCodePageKind::SingleByte) return pos;
   if (kind_ == TCodePageKind::Utf8) {
     std::size_t end = std::min(doc.Length(), pos + 3);
-    while (pos < end && IsContinuation(static_cast<unsigned char>(doc.ByteAt(pos)))) ++pos;
+    while (pos < end && IsUtf8Continuation(static_cast<unsigned char>(doc.ByteAt(pos)))) ++pos;
     return pos;
   }
   std::size_t at = SafeBoundaryBefore(doc, pos);

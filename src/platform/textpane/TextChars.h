@@ -44,7 +44,6 @@ class TCharDecoder {
 
  private:
   char32_t DecodeOne(const unsigned char* p, std::size_t length);
-  std::size_t Utf8Length(const unsigned char* p, std::size_t avail) const;
   // A position at or before pos that is surely a character boundary.
   std::size_t SafeBoundaryBefore(const TTextDocument& doc, std::size_t pos) const;
 

@@ -11,7 +11,8 @@ namespace {
 constexpr std::size_t BufferLimit = std::numeric_limits<std::uint32_t>::max();
 
 // Offsets of the line feeds in bytes, each plus `base`, appended to `feeds`.
-std::uint32_t CollectLineFeeds(std::string_view bytes, std::size_t base, std::vector<std::uint32_t>& feeds) {
+template <typename Feeds>
+std::uint32_t CollectLineFeeds(std::string_view bytes, std::size_t base, Feeds& feeds) {
   std::uint32_t count = 0;
   const char* begin = bytes.data();
   const char* end = begin + bytes.size();
@@ -37,24 +38,24 @@ struct TTextDocument::TUndoStep {
   std::size_t ChangedFrom;
 };
 
-TTextDocument::TTextDocument() { RebuildSums(); }
+TTextDocument::TTextDocument() : addedFeeds_(BufferLimit), prependedFeeds_(BufferLimit) { RebuildSums(); }
 TTextDocument::~TTextDocument() = default;
 
-void TTextDocument::SetText(std::string bytes) {
+void TTextDocument::SetText(TCrLfText text) {
   // Everything that allocates comes first: a text that does not fit in
   // memory leaves the document as it was.
-  std::vector<std::uint32_t> feeds;
-  std::uint32_t count = CollectLineFeeds(bytes, 0, feeds);
+  const std::size_t size = text.Bytes.Size();
   std::vector<TPiece> pieces;
-  if (!bytes.empty()) pieces.push_back({Original, 0, static_cast<std::uint32_t>(bytes.size()), count});
+  if (size > 0)
+    pieces.push_back({Original, 0, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(text.LineFeeds.size())});
   starts_.reserve(2);
   lineFeeds_.reserve(2);
-  original_ = std::move(bytes);
-  originalFeeds_.swap(feeds);
+  original_ = std::move(text.Bytes);
+  originalFeeds_ = std::move(text.LineFeeds);
   std::string().swap(added_);
-  std::vector<std::uint32_t>().swap(addedFeeds_);
+  addedFeeds_.clear();
   prepended_.Clear();
-  std::vector<std::uint32_t>().swap(prependedFeeds_);
+  prependedFeeds_.clear();
   pieces_.swap(pieces);
   undo_.reset();
   ++version_;
@@ -62,7 +63,14 @@ void TTextDocument::SetText(std::string bytes) {
   RebuildSums();
 }
 
-void TTextDocument::Clear() { SetText(std::string()); }
+void TTextDocument::SetText(std::string_view bytes) {
+  TCrLfText text{TBigBuffer::Allocate(bytes.size()), TLineFeeds(BufferLimit)};
+  if (!bytes.empty()) std::memcpy(text.Bytes.Data(), bytes.data(), bytes.size());
+  CollectLineFeeds(bytes, 0, text.LineFeeds);
+  SetText(std::move(text));
+}
+
+void TTextDocument::Clear() { SetText(std::string_view()); }
 
 void TTextDocument::InsertAtTop(std::string_view bytes, std::string_view tail) {
   std::size_t size = bytes.size() + tail.size();
@@ -245,7 +253,7 @@ void TTextDocument::ReservePieces(std::size_t extra) {
 
 const char* TTextDocument::PieceData(const TPiece& piece) const {
   switch (piece.Buffer) {
-    case Original: return original_.data() + piece.Offset;
+    case Original: return original_.Data() + piece.Offset;
     case Added: return added_.data() + piece.Offset;
     case Prepended: break;
   }
@@ -342,8 +350,15 @@ void TTextDocument::RebuildSums() {
 }
 
 void TTextDocument::Compact() {
+  TCrLfText text{TBigBuffer::Allocate(length_), TLineFeeds(BufferLimit)};
+  std::size_t at = 0;
+  for (const TPiece& piece : pieces_) {
+    std::memcpy(text.Bytes.Data() + at, PieceData(piece), piece.Length);
+    at += piece.Length;
+  }
+  CollectLineFeeds({text.Bytes.Data(), length_}, 0, text.LineFeeds);
   std::uint64_t version = version_;
-  SetText(Text());
+  SetText(std::move(text));
   version_ = version + 1;
 }
 

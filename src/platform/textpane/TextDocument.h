@@ -2,7 +2,8 @@
 // The text pane's document: bytes of the code page with CR LF between lines.
 //
 // The bytes live in three buffers whose contents never change once written:
-//  - the text handed over whole (taken over without a copy),
+//  - the text handed over whole (taken over without a copy, with the offsets
+//    of its line feeds),
 //  - the bytes typed or pasted (appended at its end),
 //  - the lines inserted at the top (grown towards its front).
 // A list of pieces, each a run of one buffer, spells the document. Every buffer
@@ -20,6 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/BigBuffer.h"
+#include "platform/BigVector.h"
+#include "platform/CrLfText.h"
 #include "platform/textpane/FrontGrowingBuffer.h"
 
 namespace vcl {
@@ -34,8 +38,11 @@ class TTextDocument {
   TTextDocument(const TTextDocument&) = delete;
   TTextDocument& operator=(const TTextDocument&) = delete;
 
-  // Replaces the whole text; the bytes are taken over, not copied.
-  void SetText(std::string bytes);
+  // Replaces the whole text; the bytes and their line feeds' offsets are
+  // taken over, not copied.
+  void SetText(TCrLfText text);
+  // Replaces the whole text with a copy of the bytes.
+  void SetText(std::string_view bytes);
   // Puts the bytes, followed by `tail`, before the first byte of the text.
   void InsertAtTop(std::string_view bytes, std::string_view tail = {});
   void Clear();
@@ -106,12 +113,14 @@ class TTextDocument {
   void Compact();
   void Changed(std::size_t from);
 
-  std::string original_;
-  std::vector<std::uint32_t> originalFeeds_;
+  using TLineFeeds = TBigVector<std::uint32_t>;
+
+  TBigBuffer original_;
+  TLineFeeds originalFeeds_;
   std::string added_;
-  std::vector<std::uint32_t> addedFeeds_;
+  TLineFeeds addedFeeds_;
   TFrontGrowingBuffer prepended_;
-  std::vector<std::uint32_t> prependedFeeds_;  // distances from the end, ascending
+  TLineFeeds prependedFeeds_;  // distances from the end, ascending
 
   std::vector<TPiece> pieces_;
   std::vector<std::uint64_t> starts_;     // starts_[i]: text offset of piece i; one more at the end

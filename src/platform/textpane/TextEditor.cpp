@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/CrLfText.h"
 
 namespace vcl {
 
@@ -75,12 +76,25 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 
 TTextEditor::TTextEditor() { decoder_.Refresh(); }
 
-bool TTextEditor::SetText(std::string bytes) {
-  bool fits = bytes.size() <= MaxCapacity;
+bool TTextEditor::SetText(TCrLfText text) {
+  const bool fits = text.Bytes.Size() <= MaxCapacity;
   if (fits)
-    doc_.SetText(std::move(bytes));
+    doc_.SetText(std::move(text));
   else
     doc_.Clear();
+  return TextSet(fits);
+}
+
+bool TTextEditor::SetText(std::string_view bytes) {
+  const bool fits = bytes.size() <= MaxCapacity;
+  if (fits)
+    doc_.SetText(bytes);
+  else
+    doc_.Clear();
+  return TextSet(fits);
+}
+
+bool TTextEditor::TextSet(bool fits) {
   Place(0, {0, false});
   if (view_) view_->TextChanged({TTextChange::Whole, 0, 0, doc_.Length()});
   return fits;
@@ -357,21 +371,11 @@ void TTextEditor::SelectAll() {
 
 std::string TTextEditor::NormalisedPaste(std::string_view bytes) const {
   decoder_.Refresh();
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 16);
-  auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  for (std::size_t i = 0; i < bytes.size() && p[i] != 0;) {
-    std::size_t length = decoder_.CharLength(p + i, bytes.size() - i);
-    if (length == 2 && p[i + 1] == 0) length = 1;
-    if (p[i] == '\r' || p[i] == '\n') {
-      out += "\r\n";
-      i += p[i] == '\r' && i + 1 < bytes.size() && p[i + 1] == '\n' ? 2 : 1;
-      continue;
-    }
-    out.append(bytes.substr(i, length));
-    i += length;
-  }
-  return out;
+  // A character of two bytes never ends in a line break: a lead byte before
+  // one stands alone.
+  const TLeadByteRule leads =
+      decoder_.Kind() == TCodePageKind::DoubleByte ? TLeadByteRule::TakesNoBreak : TLeadByteRule::NoLeadBytes;
+  return NormaliseLineBreaks(bytes, leads, TNulRule::EndsText);
 }
 
 }  // namespace vcl

@@ -71,7 +71,8 @@ class TTextEditor {
 
   // Whole text, already with CR LF line breaks and no NUL. False, and the
   // pane left empty, when it holds more than MaxCapacity bytes.
-  bool SetText(std::string bytes);
+  bool SetText(TCrLfText text);
+  bool SetText(std::string_view bytes);
   // Bytes, then `tail`, put before the first byte; false when the text would
   // grow past MaxCapacity.
   bool InsertAtTop(std::string_view bytes, std::string_view tail);
@@ -134,6 +135,8 @@ class TTextEditor {
 
   // The one rule for a caret that moves without an edit: the goal column of
   // up and down and the running undo step both end.
+  // What a new whole text does to the caret and the view.
+  bool TextSet(bool fits);
   void Place(std::size_t anchor, TPlace caret);
   void MoveCaret(TPlace place, TSelect select);
   void ReplaceSelection(std::string_view bytes, TEditKind kind);

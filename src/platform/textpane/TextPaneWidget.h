@@ -39,12 +39,13 @@ class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
 
   // Whole text, already with CR LF line breaks and no NUL. False, and the
   // pane left empty, when it holds more than MaxCapacity bytes.
-  bool SetText(std::string bytes) { return editor_.SetText(std::move(bytes)); }
+  bool SetText(TCrLfText text) { return editor_.SetText(std::move(text)); }
+  bool SetText(std::string_view bytes) { return editor_.SetText(bytes); }
   // Bytes, then `tail`, put before the first byte (a whole line passes its
   // CR LF as the tail, so it need not be copied onto the line first).
   // False when the pane would exceed MaxCapacity; the text stays as it was.
   bool InsertAtTop(std::string_view bytes, std::string_view tail = {}) { return editor_.InsertAtTop(bytes, tail); }
-  void Clear() { SetText(std::string()); }
+  void Clear() { SetText(std::string_view()); }
   std::string Text() const { return editor_.Document().Text(); }
   std::size_t TextLength() const { return editor_.Document().Length(); }
   void BeginUpdate();

@@ -1,0 +1,126 @@
+#include "platform/BigBuffer.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace vcl {
+
+namespace {
+
+constexpr std::size_t RoundDown(std::size_t n, std::size_t unit) { return n / unit * unit; }
+constexpr std::size_t RoundUp(std::size_t n, std::size_t unit) { return RoundDown(n + unit - 1, unit); }
+
+}  // namespace
+
+TBigBuffer TBigBuffer::Reserve(std::size_t capacity) {
+  TBigBuffer buffer;
+  if (capacity == 0) return buffer;
+  if (capacity < MappedFrom) {
+    buffer.data_ = static_cast<char*>(std::calloc(capacity, 1));
+    if (!buffer.data_) throw std::bad_alloc();
+    buffer.capacity_ = capacity;
+    return buffer;
+  }
+  if (capacity > SIZE_MAX / 4) throw std::bad_alloc();
+  const std::size_t mapped = RoundUp(capacity, LargePage);
+  // A large page more than needed, so that the range can start on a large
+  // page's boundary: only whole, aligned large pages can be backed as such.
+  // Nothing is usable (or counted against the system's memory) until committed.
+  const std::size_t span = mapped + LargePage;
+  void* range = ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (range == MAP_FAILED) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(range);
+  const std::uintptr_t aligned = RoundUp(start, LargePage);
+  if (aligned > start) ::munmap(range, aligned - start);
+  if (const std::size_t tail = start + span - (aligned + mapped); tail > 0)
+    ::munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+  // Large pages where the system gives them to memory that asks for them (its
+  // usual setting); elsewhere this changes nothing.
+  ::madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
+  buffer.data_ = reinterpret_cast<char*>(aligned);
+  buffer.capacity_ = capacity;
+  buffer.mapped_ = mapped;
+  return buffer;
+}
+
+TBigBuffer TBigBuffer::Allocate(std::size_t size) {
+  TBigBuffer buffer = Reserve(size);
+  buffer.Resize(size);
+  return buffer;
+}
+
+TBigBuffer::~TBigBuffer() { Release(); }
+
+TBigBuffer::TBigBuffer(TBigBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)),
+      usableFrom_(std::exchange(other.usableFrom_, 0)),
+      usableTo_(std::exchange(other.usableTo_, 0)) {}
+
+TBigBuffer& TBigBuffer::operator=(TBigBuffer&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+    usableFrom_ = std::exchange(other.usableFrom_, 0);
+    usableTo_ = std::exchange(other.usableTo_, 0);
+  }
+  return *this;
+}
+
+void TBigBuffer::Release() noexcept {
+  if (!data_) return;
+  if (Mapped())
+    ::munmap(data_, mapped_);
+  else
+    std::free(data_);
+  data_ = nullptr;
+}
+
+void TBigBuffer::Commit(std::size_t from, std::size_t to) {
+  if (from >= to) return;
+  if (to > capacity_) throw std::bad_alloc();
+  if (!Mapped()) return;  // a heap block is usable whole
+  from = RoundDown(from, LargePage);
+  to = RoundUp(to, LargePage);
+  if (usableFrom_ == usableTo_) usableFrom_ = usableTo_ = from;
+  // The usable part stays one range: anything between it and the new bytes
+  // becomes usable too (the owners of a buffer grow it from one end).
+  const std::size_t newFrom = std::min(from, usableFrom_);
+  const std::size_t newTo = std::max(to, usableTo_);
+  if (newFrom < usableFrom_ && ::mprotect(data_ + newFrom, usableFrom_ - newFrom, PROT_READ | PROT_WRITE) != 0)
+    throw std::bad_alloc();
+  usableFrom_ = newFrom;
+  if (newTo > usableTo_ && ::mprotect(data_ + usableTo_, newTo - usableTo_, PROT_READ | PROT_WRITE) != 0)
+    throw std::bad_alloc();
+  usableTo_ = newTo;
+}
+
+void TBigBuffer::Resize(std::size_t size) {
+  if (size > capacity_) throw std::bad_alloc();
+  if (Mapped()) {
+    const std::size_t keep = RoundUp(size, LargePage);
+    if (keep > usableTo_ || (keep > 0 && usableFrom_ > 0)) {
+      Commit(0, size);
+    } else if (keep < usableTo_) {
+      // Dropped pages are freed now and read as zero should they come back.
+      const std::size_t from = std::max(keep, usableFrom_);
+      ::madvise(data_ + from, usableTo_ - from, MADV_DONTNEED);
+      ::mprotect(data_ + from, usableTo_ - from, PROT_NONE);
+      usableTo_ = from;
+      if (usableTo_ == usableFrom_) usableFrom_ = usableTo_ = 0;
+    }
+  }
+  size_ = size;
+}
+
+}  // namespace vcl
