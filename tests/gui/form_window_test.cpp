@@ -52,10 +52,11 @@ TEST_F(FormTest, FocusStaysInTheTextPaneWhateverTheUserClicksOrTabs) {
   const std::string text = Form1->Memo1->Text();
   EXPECT_EQ(std::count(text.begin(), text.end(), 'B'), 6) << text;
   // Nothing else in the window takes the focus at all.
-  for (QWidget* w : window.findChildren<QWidget*>())
-    if (w->focusPolicy() != Qt::NoFocus && w->isVisible())
-      EXPECT_TRUE(w == Form1->Memo1->Handle() || Form1->Memo1->Handle()->isAncestorOf(w))
-          << w->metaObject()->className() << " " << w->objectName().toStdString();
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (w->focusPolicy() == Qt::NoFocus || !w->isVisible()) continue;
+    EXPECT_TRUE(w == Form1->Memo1->Handle() || Form1->Memo1->Handle()->isAncestorOf(w))
+        << w->metaObject()->className() << " " << w->objectName().toStdString();
+  }
 }
 
 TEST_F(FormTest, MenuCarriesItsAutomaticAccessKeys) {
