@@ -1,6 +1,7 @@
 #include "picture/Metafile.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/ByteReader.h"
@@ -42,15 +43,16 @@ void TMetafile::LoadFromStream(TStream& stream) {
 }
 
 void TMetafile::ReadEnhanced(TStream& stream) {
-  std::vector<std::uint8_t> bytes(emr::HeaderBytes);
-  stream.ReadBuffer(bytes.data(), emr::HeaderBytes);
-  if (U32(bytes.data() + emr::SignatureOffset) != emr::Signature) throw EInvalidGraphic(SInvalidMetafile);
-  const std::uint32_t size = U32(bytes.data() + emr::SizeOffset);
+  std::uint8_t header[emr::HeaderBytes];
+  stream.ReadBuffer(header, sizeof header);
+  if (U32(header + emr::SignatureOffset) != emr::Signature) throw EInvalidGraphic(SInvalidMetafile);
+  const std::uint32_t size = U32(header + emr::SizeOffset);
   // A size below the header cannot describe a metafile.
   if (size < emr::HeaderBytes) throw EInvalidGraphic(SInvalidMetafile);
   // Check what the stream holds before asking for the memory the size claims.
   if (Remaining(stream) < static_cast<std::int64_t>(size - emr::HeaderBytes)) throw EReadError(SReadError);
-  bytes.resize(size);
+  std::vector<std::uint8_t> bytes(size);
+  std::memcpy(bytes.data(), header, sizeof header);
   stream.ReadBuffer(bytes.data() + emr::HeaderBytes, size - emr::HeaderBytes);
   auto metafile = TMetafileData::SetEnhMetaFileBits(std::move(bytes));
   if (!metafile) throw EInvalidGraphic(SInvalidMetafile);

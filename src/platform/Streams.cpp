@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 
 #include "platform/Exceptions.h"
 #include "platform/SystemErrors.h"
@@ -20,36 +18,31 @@ void TStream::ReadBuffer(void* buffer, std::size_t count) {
   }
 }
 
-std::vector<std::uint8_t> TStream::ReadRest() {
-  std::int64_t left = Size() - Position();
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes.resize(left > 0 ? static_cast<std::size_t>(left) : 0);
-  } catch (const std::bad_alloc&) {
-    OutOfMemoryError();
-  } catch (const std::length_error&) {
-    OutOfMemoryError();
-  }
+std::size_t TStream::ReadUpTo(void* buffer, std::size_t count) {
+  auto* out = static_cast<std::uint8_t*>(buffer);
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    std::size_t n = Read(bytes.data() + got, bytes.size() - got);
+  while (got < count) {
+    std::size_t n = Read(out + got, count - got);
     if (n == 0) break;  // the file shrank meanwhile: keep what it had
     got += n;
   }
-  bytes.resize(got);
+  return got;
+}
+
+std::size_t TStream::BytesLeft() const {
+  const std::int64_t left = Size() - Position();
+  return left > 0 ? static_cast<std::size_t>(left) : 0;
+}
+
+std::vector<std::uint8_t> TStream::ReadRest() {
+  std::vector<std::uint8_t> bytes(BytesLeft());
+  bytes.resize(ReadUpTo(bytes.data(), bytes.size()));
   return bytes;
 }
 
 TBigBuffer TStream::ReadRestToBuffer() {
-  const std::int64_t left = Size() - Position();
-  TBigBuffer bytes = TBigBuffer::Allocate(left > 0 ? static_cast<std::size_t>(left) : 0);
-  std::size_t got = 0;
-  while (got < bytes.Size()) {
-    std::size_t n = Read(bytes.Data() + got, bytes.Size() - got);
-    if (n == 0) break;  // the file shrank meanwhile: keep what it had
-    got += n;
-  }
-  bytes.Resize(got);
+  TBigBuffer bytes = TBigBuffer::Allocate(BytesLeft());
+  bytes.Resize(ReadUpTo(bytes.Data(), bytes.Size()));
   return bytes;
 }
 

@@ -23,11 +23,16 @@ class TStream {
   // Reads exactly `count` bytes or raises EReadError "Stream read error".
   void ReadBuffer(void* buffer, std::size_t count);
   // Everything from the current position to the end, read with as many requests
-  // as it takes; a stream that ends early yields what it had.
-  std::vector<std::uint8_t> ReadRest();
-  // The same into a big buffer, for a picture file kept whole; running out of
+  // as it takes; a stream that ends early yields what it had. Running out of
   // memory raises std::bad_alloc.
+  std::vector<std::uint8_t> ReadRest();
+  // The same into a big buffer, for a picture file kept whole.
   TBigBuffer ReadRestToBuffer();
+
+ private:
+  std::size_t BytesLeft() const;
+  // Reads until `count` bytes are in or the stream ends; returns how many came.
+  std::size_t ReadUpTo(void* buffer, std::size_t count);
 };
 
 // A file opened for reading under the sharing rule. A failure to open raises
