@@ -125,7 +125,7 @@ TLineBreakScan ScanLineBreaks(const char* text, std::size_t size, TLeadByteRule 
     ScanSingleByte(text, nul, scan);
     return scan;
   }
-  if (nul == TNulRule::EndsText) {
+  if (nul == TNulRule::EndsText && size > 0) {  // an empty text may come as a null pointer
     if (const void* at = std::memchr(text, '\0', size)) scan.Length = static_cast<const char*>(at) - text;
   }
   ScanDoubleByte(text, leads, scan);
