@@ -156,8 +156,13 @@ sleep 1.5
 [ -z "$(other_windows)" ] || fail "an error box came for a readable file"
 [[ $(pane_text) == "first line"*"second line"* ]] || fail "the pane does not show the file"
 
-# The same file backwards ("Wczytaj plik tekstowy wspak", access key z).
+# The same file backwards ("Wczytaj plik tekstowy wspak", access key z). The
+# dialog proposes the last file and marks it in the list once it has read the
+# folder, which a folder of a few hundred files makes come after the dialog has
+# the focus; a user who types then still replaces the proposed name.
+for i in $(seq 300); do : >"$work/filler$i.txt"; done
 open_dialog z
+sleep 2
 answer_dialog "$work/sample.txt"
 sleep 1.5
 [ -z "$(other_windows)" ] || fail "an error box came for the reversed load"

@@ -129,5 +129,52 @@ TEST_F(FormTest, DialogRemembersNameAndTypeAcrossCommands) {
   EXPECT_EQ(Form1->OpenDialog1->FileName, picture);
 }
 
+// The proposed name stands selected in the focused name box, also when the
+// dialog gets the focus only after it has read the folder and found the file
+// there: a name the user types replaces it instead of being added to its end.
+TEST_F(FormTest, TypedNameReplacesTheProposedOne) {
+  const std::string proposed = WriteFile("proposed.txt", "old");
+  const std::string typed = WriteFile("typed.txt", "new");
+  Form1->OpenDialog1->FileName = proposed;
+  QString selectedAtFirst, selectedOnceRead, boxAfterTyping;
+  QObject scope;
+  WhenModal<QFileDialog>(&scope, [&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    selectedAtFirst = edit->selectedText();
+    // A window manager may give the dialog the focus only after the folder has
+    // been read (on another thread) and the file marked in the lists.
+    edit->clearFocus();
+    auto marked = [dialog] {
+      for (auto* list : dialog->findChildren<QAbstractItemView*>())
+        if (list->selectionModel() && list->selectionModel()->hasSelection()) return true;
+      return false;
+    };
+    for (int waited = 0; !marked() && waited < 10000; waited += 20) QTest::qWait(20);
+    EXPECT_TRUE(marked()) << "the proposed file was never marked in the list";
+    edit->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::processEvents();
+    selectedOnceRead = edit->selectedText();
+    QTest::keyClicks(edit, QString::fromUtf8(typed));
+    boxAfterTyping = edit->text();
+    QTest::keyClick(edit, Qt::Key_Return);
+    if (dialog->isVisible()) dialog->reject();  // the dialog never stays open
+  });
+  std::string errorText;
+  WhenModal<QMessageBox>(&scope, [&](QWidget* box) {
+    auto* message = qobject_cast<QMessageBox*>(box);
+    errorText = message->text().toStdString();
+    message->button(QMessageBox::Ok)->click();
+  });
+  Form1->Wczytajpliktekstowyautomatycznie1->Action->trigger();
+  EXPECT_EQ(errorText, "");
+  EXPECT_EQ(selectedAtFirst.toStdString(), "proposed.txt");
+  EXPECT_EQ(selectedOnceRead.toStdString(), "proposed.txt");
+  EXPECT_EQ(boxAfterTyping.toStdString(), typed);
+  EXPECT_EQ(Form1->Memo1->Text(), "new");
+}
+
 }  // namespace
 }  // namespace velmora_test

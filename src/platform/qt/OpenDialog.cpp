@@ -2,6 +2,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QScreen>
 #include <QSortFilterProxyModel>
@@ -44,6 +45,51 @@ class TNameOnlyIconProvider : public QFileIconProvider {
  private:
   QMimeType MimeType(const QFileInfo& info) const { return mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension); }
   QMimeDatabase mimes_;
+};
+
+// Keeps the name proposed from the last use selected in the name box, as the
+// system's dialog shows it, so that a typed name replaces it. Qt's dialog sets
+// the name again, unselected, once it has read the folder and marked the file
+// there, and a window manager may give the dialog the focus only after that.
+// Until the user first presses a key or a button in the box, the box selects
+// all of its text whenever it gets the focus or the dialog sets the text.
+class TProposedNameSelection : public QObject {
+ public:
+  explicit TProposedNameSelection(QLineEdit* edit) : QObject(edit), edit_(edit) {
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this] {
+      if (edit_->hasFocus()) SelectAllLater();
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::InputMethod:
+        userActed_ = true;
+        break;
+      case QEvent::FocusIn:
+        SelectAllLater();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  // After the line edit has finished its own handling of the change.
+  void SelectAllLater() {
+    if (userActed_) return;
+    QMetaObject::invokeMethod(this, [this] {
+      if (!userActed_) edit_->selectAll();
+    }, Qt::QueuedConnection);
+  }
+
+  QLineEdit* edit_;
+  bool userActed_ = false;
 };
 
 // On the monitor of the active window, centred across, a third of the free
@@ -97,6 +143,7 @@ bool TOpenDialog::Execute() {
   };
   QObject::connect(&dialog, &QFileDialog::filterSelected, [&](const QString& filter) { select(positionOf(filter)); });
 
+  if (auto* nameBox = dialog.findChild<QLineEdit*>("fileNameEdit")) new TProposedNameSelection(nameBox);
   if (!FileName.empty()) dialog.selectFile(QString::fromUtf8(FileName));
   dialog.resize(dialog.sizeHint().expandedTo(QSize(600, 400)));
   Place(dialog);
