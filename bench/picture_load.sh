@@ -15,18 +15,7 @@ trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
 command -v /usr/bin/convert >/dev/null || { echo "needs imagemagick (apt-get install imagemagick)"; exit 1; }
 
-# Seconds that the command given takes, by the shell's own clock.
-seconds() {
-  local t0=$EPOCHREALTIME
-  "$@" >/dev/null
-  echo "$EPOCHREALTIME - $t0" | bc -l
-}
-ratio() { echo "scale=4; $1 / $2" | bc -l; }
-spread() {
-  sort -g | awk '{ v[NR] = $1 } END {
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.2f-%.2f (median %.2f, %d rounds)", v[1], v[NR], m, NR }'
-}
+source "$(dirname "$0")/timing.sh"
 
 # A 6000 x 4000 picture with structure (so JPEG has work to do).
 /usr/bin/convert -size 6000x4000 plasma:fractal -seed 7 "$work/big.ppm" 2>/dev/null ||

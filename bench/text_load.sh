@@ -15,19 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LC_ALL=C
 
-# Seconds that `tac FILE >/dev/null` takes, by the shell's own clock.
-tac_seconds() {
-  local t0=$EPOCHREALTIME
-  tac "$1" >/dev/null
-  echo "$EPOCHREALTIME - $t0" | bc -l
-}
-ratio() { echo "scale=4; $1 / $2" | bc -l; }
-# Fastest to slowest of the numbers on stdin, with the median.
-spread() {
-  sort -g | awk '{ v[NR] = $1 } END {
-    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.2f-%.2f (median %.2f, %d rounds)", v[1], v[NR], m, NR }'
-}
+source "$(dirname "$0")/timing.sh"
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)," \
   "transparent huge pages $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown)"
@@ -45,7 +33,7 @@ PY
   echo "== $mb MB: $bytes bytes, $(wc -l <"$file") lines; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
   : >"$work/whole" >"$work/reversed" >"$work/memory"
   for round in $(seq "$rounds"); do
-    tac_s=$(tac_seconds "$file")
+    tac_s=$(seconds tac "$file")
     whole=$("$timer" text "$file" 2>/dev/null)
     reversed=$("$timer" reversed "$file" 2>/dev/null)
     whole_s=$(awk '{ print $2 }' <<<"$whole")
