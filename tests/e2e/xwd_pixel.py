@@ -28,8 +28,8 @@ def main():
     pixels = header_size + 12 * colormap_entries
     size = bits_per_pixel // 8
     order = "big" if byte_order else "little"
-    for spec in sys.argv[1:]:
-        x, y = (int(v) for v in spec.split(","))
+    for point in sys.argv[1:]:
+        x, y = (int(v) for v in point.split(","))
         if not (0 <= x < width and 0 <= y < height):
             sys.exit(f"{x},{y} lies outside the {width} x {height} window")
         at = pixels + y * bytes_per_line + x * size
