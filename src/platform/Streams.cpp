@@ -40,9 +40,11 @@ std::vector<std::uint8_t> TStream::ReadRest() {
   return bytes;
 }
 
-TBigBuffer TStream::ReadRestToBuffer() {
-  TBigBuffer bytes = TBigBuffer::Allocate(BytesLeft());
-  bytes.Resize(ReadUpTo(bytes.Data(), bytes.Size()));
+TBigBuffer TStream::ReadRestToBuffer(std::size_t capacity) {
+  const std::size_t left = BytesLeft();
+  TBigBuffer bytes = TBigBuffer::Reserve(std::max(capacity, left));
+  bytes.Resize(left);
+  bytes.Resize(ReadUpTo(bytes.Data(), left));
   return bytes;
 }
 

@@ -26,8 +26,9 @@ class TStream {
   // as it takes; a stream that ends early yields what it had. Running out of
   // memory raises std::bad_alloc.
   std::vector<std::uint8_t> ReadRest();
-  // The same into a big buffer, for a picture file kept whole.
-  TBigBuffer ReadRestToBuffer();
+  // The same into a big buffer, for a file kept whole, with address space for
+  // at least `capacity` bytes (for a text widened in place).
+  TBigBuffer ReadRestToBuffer(std::size_t capacity = 0);
 
  private:
   std::size_t BytesLeft() const;

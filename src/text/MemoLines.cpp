@@ -28,24 +28,14 @@ void TMemoLines::Insert(int, const std::string& s) {
 namespace {
 
 // Reads the whole file with one request of its size, into address space with
-// room for the text it widens into. A size that a signed 32-bit count cannot
-// express is more than the pane takes; a file that shrinks while it is read
-// yields the bytes that were there.
+// room for the text it widens into (every byte a lone line break at most
+// doubles it). A size that a signed 32-bit count cannot express is more than
+// the pane takes; a file that shrinks while it is read yields the bytes that
+// were there.
 TBigBuffer ReadWholeFile(TFileStream& stream) {
-  std::int64_t size = stream.Size();
+  const std::int64_t size = stream.Size();
   if (size > INT_MAX) throw EInvalidOperation("Text exceeds memo capacity");
-  const std::size_t wanted = static_cast<std::size_t>(size > 0 ? size : 0);
-  // Widening at most doubles the text: every byte a lone line break.
-  TBigBuffer bytes = TBigBuffer::Reserve(2 * wanted);
-  bytes.Resize(wanted);
-  std::size_t got = 0;
-  while (got < wanted) {
-    std::size_t n = stream.Read(bytes.Data() + got, wanted - got);
-    if (n == 0) break;
-    got += n;
-  }
-  bytes.Resize(got);
-  return bytes;
+  return stream.ReadRestToBuffer(2 * static_cast<std::size_t>(size > 0 ? size : 0));
 }
 
 }  // namespace
