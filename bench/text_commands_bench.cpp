@@ -59,6 +59,20 @@ void BM_WholeTextLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeTextLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
+// The same file loaded again over the text it already shows: the file is read
+// and normalised, then found equal and left as it is.
+void BM_WholeTextReloadOfTheSameFile(benchmark::State& state) {
+  const std::string& path = SampleFile();
+  TPane pane;
+  pane.Memo->Lines->LoadFromFile(path);
+  for (auto _ : state) {
+    pane.Memo->Lines->LoadFromFile(path);
+    pane.Paint();
+  }
+  state.counters["bytes"] = static_cast<double>(pane.Memo->TextLength());
+}
+BENCHMARK(BM_WholeTextReloadOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
 void BM_ReversedLoad(benchmark::State& state) {
   const std::string& path = SampleFile();
   TPane pane;

@@ -26,6 +26,8 @@ class TMemo : public TWinControl {
   // The document, as bytes of the code page with CR LF between lines, no NUL.
   std::string Text() const;
   std::size_t TextLength() const;
+  // Whether the document is these bytes, without a copy of it.
+  bool TextEquals(std::string_view bytes) const;
   // Replaces the whole text (already normalised, NUL-free), taken over
   // without a copy. Returns false when the pane cannot take that much text.
   bool SetTextBuf(TCrLfText text);

@@ -50,7 +50,8 @@ void TMemoLines::LoadFromFile(const std::string& fileName) {
 
   TCrLfText text = AdjustLineBreaks(ReadWholeFile(stream), CurrentCodePage().Kind == TCodePageKind::DoubleByte);
   const std::string_view bytes(text.Bytes.Data(), text.Bytes.Size());
-  if (bytes.size() == memo_.TextLength() && bytes == memo_.Text()) return;
+  // The same text again changes nothing (the caret and the undo step stay).
+  if (memo_.TextEquals(bytes)) return;
   if (!memo_.SetTextBuf(std::move(text))) throw EInvalidOperation("Text exceeds memo capacity");
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/textpane/TextDocument.h"
@@ -40,6 +41,18 @@ void ExpectMatches(const TTextDocument& doc, const std::string& text) {
     ASSERT_EQ(doc.LineOfPos(pos), line) << "pos " << pos;
   }
   for (std::size_t pos = 0; pos < text.size(); ++pos) ASSERT_EQ(doc.ByteAt(pos), text[pos]);
+  // Compared where it lies: equal, and unequal to the text with any one byte
+  // changed (so in every piece) or one byte more or less.
+  ASSERT_TRUE(doc.Equals(text));
+  for (std::size_t pos = 0; pos < text.size(); ++pos) {
+    std::string changed = text;
+    changed[pos] ^= 0x20;
+    ASSERT_FALSE(doc.Equals(changed)) << "byte " << pos << " changed";
+  }
+  ASSERT_FALSE(doc.Equals(text + "x"));
+  if (!text.empty()) {
+    ASSERT_FALSE(doc.Equals(std::string_view(text).substr(1)));
+  }
 }
 
 struct TStep {

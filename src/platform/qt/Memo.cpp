@@ -24,6 +24,7 @@ QWidget* TMemo::Handle() const { return impl_->Pane; }
 void TMemo::Clear() { impl_->Pane->Clear(); }
 std::string TMemo::Text() const { return impl_->Pane->Text(); }
 std::size_t TMemo::TextLength() const { return impl_->Pane->TextLength(); }
+bool TMemo::TextEquals(std::string_view bytes) const { return impl_->Pane->TextEquals(bytes); }
 bool TMemo::SetTextBuf(TCrLfText text) { return impl_->Pane->SetText(std::move(text)); }
 bool TMemo::SetTextBuf(std::string_view text) { return impl_->Pane->SetText(text); }
 void TMemo::InsertAtTop(std::string_view bytes) {

@@ -153,6 +153,16 @@ std::string TTextDocument::Text() const {
   return out;
 }
 
+bool TTextDocument::Equals(std::string_view bytes) const {
+  if (bytes.size() != length_) return false;
+  std::size_t at = 0;
+  for (const TPiece& piece : pieces_) {
+    if (piece.Length && std::memcmp(PieceData(piece), bytes.data() + at, piece.Length) != 0) return false;
+    at += piece.Length;
+  }
+  return true;
+}
+
 std::string TTextDocument::Read(std::size_t pos, std::size_t count) const {
   std::string out;
   ReadInto(pos, count, out);

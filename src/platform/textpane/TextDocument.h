@@ -56,6 +56,8 @@ class TTextDocument {
 
   std::size_t Length() const { return length_; }
   std::string Text() const;
+  // Whether the text is these bytes, compared where the text lies.
+  bool Equals(std::string_view bytes) const;
   std::string Read(std::size_t pos, std::size_t count) const;
   // Appends the bytes [pos, pos + count) to `out`.
   void ReadInto(std::size_t pos, std::size_t count, std::string& out) const;

@@ -48,6 +48,7 @@ class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
   void Clear() { SetText(std::string_view()); }
   std::string Text() const { return editor_.Document().Text(); }
   std::size_t TextLength() const { return editor_.Document().Length(); }
+  bool TextEquals(std::string_view bytes) const { return editor_.Document().Equals(bytes); }
   void BeginUpdate();
   void EndUpdate();
 
