@@ -135,10 +135,10 @@ void BM_FirstKeystrokeAfterLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstKeystrokeAfterLoad)->Unit(benchmark::kMicrosecond)->Iterations(5);
 
-void BM_HugeLine200MB(benchmark::State& state) {
-  App();
-  std::string line(200u << 20, 'w');
-  for (std::size_t i = 7; i < line.size(); i += 8) line[i] = ' ';
+// Each round: a fresh pane gets the line and is painted, then the caret jumps
+// to the line's end and the pane is painted again; with `jumpBack`, then to
+// the start and to the end once more.
+void TimeHugeLine(benchmark::State& state, const std::string& line, bool jumpBack) {
   for (auto _ : state) {
     state.PauseTiming();
     vcl::TTextPaneWidget pane;
@@ -149,8 +149,21 @@ void BM_HugeLine200MB(benchmark::State& state) {
     Paint(pane);
     pane.SetSelection(line.size(), line.size());
     Paint(pane);
+    if (jumpBack) {
+      pane.SetSelection(0, 0);
+      Paint(pane);
+      pane.SetSelection(line.size(), line.size());
+      Paint(pane);
+    }
     state.counters["LaidOutKB"] = static_cast<double>(pane.LaidOutBytes()) / 1024;
   }
+}
+
+void BM_HugeLine200MB(benchmark::State& state) {
+  App();
+  std::string line(200u << 20, 'w');
+  for (std::size_t i = 7; i < line.size(); i += 8) line[i] = ' ';
+  TimeHugeLine(state, line, false);
 }
 BENCHMARK(BM_HugeLine200MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -166,22 +179,7 @@ void BM_HugeLineOfWords200MB(benchmark::State& state) {
     i += 2 + (seed >> 24) % 10;
     if (i < line.size()) line[i] = ' ';
   }
-  for (auto _ : state) {
-    state.PauseTiming();
-    vcl::TTextPaneWidget pane;
-    pane.resize(525, 377);
-    std::string copy = line;
-    state.ResumeTiming();
-    pane.SetText(std::move(copy));
-    Paint(pane);
-    pane.SetSelection(line.size(), line.size());
-    Paint(pane);
-    pane.SetSelection(0, 0);
-    Paint(pane);
-    pane.SetSelection(line.size(), line.size());
-    Paint(pane);
-    state.counters["LaidOutKB"] = static_cast<double>(pane.LaidOutBytes()) / 1024;
-  }
+  TimeHugeLine(state, line, true);
 }
 BENCHMARK(BM_HugeLineOfWords200MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
