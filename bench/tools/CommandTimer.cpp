@@ -12,27 +12,15 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "OffscreenWindow.h"
+#include "ProcessStatus.h"
 
 namespace {
 
-// The process's peak resident memory so far (VmHWM), in kB.
-long PeakKb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      status >> value;
-      return value;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return -1;
-}
+// The process's peak resident memory so far, in kB.
+long PeakKb() { return velmora_bench::StatusKb("VmHWM"); }
 
 }  // namespace
 

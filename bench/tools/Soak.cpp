@@ -21,27 +21,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "OffscreenWindow.h"
+#include "ProcessStatus.h"
 
 namespace {
 
-long ResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      status >> value;
-      return value;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return -1;
-}
+long ResidentKb() { return velmora_bench::StatusKb("VmRSS"); }
 
 int Threads() {
   int count = 0;
