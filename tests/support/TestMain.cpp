@@ -8,7 +8,6 @@
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   vcl::SetCodePage("UTF-8");

@@ -101,7 +101,9 @@ class TFormLoader {
     window->Client()->setPalette(palette);
 
     // The window's font, and the density rule: the font height follows the
-    // screen's density; the panes follow the measured height of "0".
+    // screen's density; the panes follow the measured height of "0". The
+    // density is the logical one, after the system's scaling of the window as
+    // a whole: 96 on a screen at 200 %.
     QString family = QString::fromUtf8(root.Find("Font.Name") ? root.Find("Font.Name")->Text : "");
     int height = -Int(root.Find("Font.Height"), -11);
     QScreen* screen = QGuiApplication::primaryScreen();

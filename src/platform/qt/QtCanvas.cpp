@@ -1,5 +1,6 @@
 #include "platform/qt/QtCanvas.h"
 
+#include <cmath>
 #include <vector>
 
 #include "platform/Dib.h"
@@ -9,17 +10,52 @@
 
 namespace vcl {
 
-std::unique_ptr<TCanvas> TCanvas::CreateImageCanvas(int width, int height, TColor background) {
-  return std::make_unique<TQtCanvas>(width, height, background);
+std::unique_ptr<TCanvas> TCanvas::CreateImageCanvas(int width, int height, TColor background, double deviceScale) {
+  return std::make_unique<TQtCanvas>(width, height, background, deviceScale);
 }
+
+namespace {
+
+// Device pixels per logical pixel of what the painter draws on: 2 on a screen
+// at 200 %, 1 on an image of its own.
+double DeviceScale(const QPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  return device ? device->devicePixelRatioF() : 1.0;
+}
+
+// Draws in the device's own pixels while it lives: pictures are sampled,
+// played and drawn at the screen's resolution, not drawn at the logical size
+// and then enlarged.
+class TDevicePixels {
+ public:
+  explicit TDevicePixels(QPainter& painter) : painter_(painter), scale_(DeviceScale(painter)) {
+    painter_.save();
+    if (scale_ != 1.0) painter_.scale(1.0 / scale_, 1.0 / scale_);
+  }
+  ~TDevicePixels() { painter_.restore(); }
+  TDevicePixels(const TDevicePixels&) = delete;
+  TDevicePixels& operator=(const TDevicePixels&) = delete;
+
+  // Every device pixel that the logical edges touch.
+  int Floor(int logical) const { return static_cast<int>(std::floor(logical * scale_)); }
+  int Ceil(int logical) const { return static_cast<int>(std::ceil(logical * scale_)); }
+
+ private:
+  QPainter& painter_;
+  double scale_;
+};
+
+}  // namespace
 
 QColor ToQColor(TColor color) {
   TColor rgb = ColorToRGB(color);
   return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
-TQtCanvas::TQtCanvas(int width, int height, TColor background) {
-  image_.emplace(width, height, QImage::Format_RGB32);
+TQtCanvas::TQtCanvas(int width, int height, TColor background, double deviceScale) {
+  image_.emplace(static_cast<int>(std::ceil(width * deviceScale)), static_cast<int>(std::ceil(height * deviceScale)),
+                 QImage::Format_RGB32);
+  image_->setDevicePixelRatio(deviceScale);
   image_->fill(ToQColor(background));
   ownPainter_.emplace(&*image_);
   painter_ = &*ownPainter_;
@@ -47,17 +83,29 @@ QImage StretchDib(const TDib& bitmap, int width, int height, TStretchMode mode) 
 
 void TQtCanvas::StretchDraw(const TRect& dest, const TDib& bitmap, TStretchMode mode) {
   if (!Drawable() || bitmap.Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
-  painter_->drawImage(QPoint(dest.Left, dest.Top), StretchDib(bitmap, dest.Width(), dest.Height(), mode));
+  TDevicePixels device(*painter_);
+  const int left = device.Floor(dest.Left), top = device.Floor(dest.Top);
+  painter_->drawImage(QPoint(left, top),
+                      StretchDib(bitmap, device.Ceil(dest.Right) - left, device.Ceil(dest.Bottom) - top, mode));
 }
 
 void TQtCanvas::DrawIcon(int x, int y, const TIconImage& icon) {
   if (!Drawable() || icon.Empty()) return;
   const TDib& colour = icon.Colour;
+  // The icon keeps its own size in logical pixels; on a denser screen each of
+  // its pixels is repeated over the device pixels it covers.
+  TDevicePixels device(*painter_);
+  const QRect place(QPoint(device.Floor(x), device.Floor(y)),
+                    QPoint(device.Ceil(x + colour.Width()) - 1, device.Ceil(y + colour.Height()) - 1));
+  auto draw = [&](const QImage& image) {
+    painter_->drawImage(place.topLeft(),
+                        image.size() == place.size() ? image : image.scaled(place.size(), Qt::IgnoreAspectRatio));
+  };
   if (icon.Mask.Empty()) {
     QImage image(colour.Width(), colour.Height(), colour.HasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int row = 0; row < colour.Height(); ++row)
       colour.RowToARGB(row, reinterpret_cast<std::uint32_t*>(image.scanLine(row)));
-    painter_->drawImage(QPoint(x, y), image);
+    draw(image);
     return;
   }
   // The system ANDs the mask into the surface and then XORs the colours in.
@@ -77,15 +125,19 @@ void TQtCanvas::DrawIcon(int x, int y, const TIconImage& icon) {
       xoredRow[sx] = masked ? row[static_cast<std::size_t>(sx)] | 0xFF000000u : 0xFF000000u;
     }
   }
-  painter_->drawImage(QPoint(x, y), drawn);
-  painter_->save();
+  draw(drawn);
   painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  painter_->drawImage(QPoint(x, y), xored);
-  painter_->restore();
+  draw(xored);
 }
 
 void TQtCanvas::PlayEnhMetaFile(const TMetafileData& metafile, const TRect& rect) {
-  PlayMetafile(*painter_, metafile, rect);
+  if (!Drawable()) return;
+  // Played in device pixels: the frame's inclusive edges are those of every
+  // device pixel that the logical pixels cover.
+  TDevicePixels device(*painter_);
+  PlayMetafile(*painter_, metafile,
+               {device.Floor(rect.Left), device.Floor(rect.Top), device.Ceil(rect.Right + 1) - 1,
+                device.Ceil(rect.Bottom + 1) - 1});
 }
 
 std::uint32_t TQtCanvas::Pixel(int x, int y) const {

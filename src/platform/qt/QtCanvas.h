@@ -11,8 +11,9 @@ namespace vcl {
 class TQtCanvas : public TCanvas {
  public:
   explicit TQtCanvas(QPainter& painter) : painter_(&painter) {}
-  // A canvas that owns its image.
-  TQtCanvas(int width, int height, TColor background);
+  // A canvas that owns its image: width x height logical pixels, each
+  // `deviceScale` device pixels across.
+  TQtCanvas(int width, int height, TColor background, double deviceScale = 1.0);
   ~TQtCanvas() override;
 
   void FillRect(const TRect& rect, TColor color) override;

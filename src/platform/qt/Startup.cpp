@@ -103,8 +103,9 @@ int RunProgram(const std::function<void()>& initialize, const std::function<void
   g_module = exe.substr(exe.find_last_of('/') + 1);
   std::setlocale(LC_ALL, "");
   SetCodePageFromLocale();
-  // The window's own density rule scales fonts and panes, not Qt's.
-  qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // A dense screen shows the window scaled as a whole, by whatever factor the
+  // desktop sets (125 %, 150 %...): the layout stays in logical pixels.
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   qInstallMessageHandler(MessageHandler);
 
   // Qt sees only the program's name, so its own options cannot act.
