@@ -2,6 +2,9 @@
 // Keeps a window's outer frame at its stored size while a window manager frames
 // it: the client size to ask for follows the frame's extents whenever they
 // become known or change, until the user resizes or moves the window.
+// On a scaled screen the stored size is in logical pixels and the window
+// manager's extents in device pixels: the frame measures the stored size times
+// the scale, in device pixels, and the client size is asked for in logical ones.
 #include <optional>
 #include <vector>
 
@@ -29,15 +32,17 @@ class TFrameFit {
   TFrameFit(int outerWidth, int outerHeight);
 
   // What the window looks like now: the frame's extents as the window manager
-  // gives them, where the frame stands, and the client's size. Returns the
+  // gives them (device pixels), where the frame stands, the client's size
+  // (logical pixels) and the device pixels per logical pixel. Returns the
   // client size to ask for, or nothing when the window is right or left alone.
-  std::optional<TClientSize> Observe(const TFrameExtents& extents, TFramePosition frame, TClientSize client);
+  std::optional<TClientSize> Observe(const TFrameExtents& extents, TFramePosition frame, TClientSize client,
+                                     double scale = 1.0);
 
   // True once a size or a place came that the fit did not cause.
   bool LeftAlone() const { return leftAlone_; }
 
  private:
-  bool Asked(TClientSize size) const;
+  bool Asked(TClientSize size, double scale) const;
 
   TClientSize outer_;
   std::vector<TClientSize> asked_;

@@ -2,6 +2,7 @@
 // window: the client size asked for from the frame's extents, step by step.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,61 @@ TEST(FrameFit, AsksForTheClientSizeThatMakesTheFrameMeasure870By480) {
     }
     EXPECT_EQ(fit.LeftAlone(), c.leftAlone) << c.name;
   }
+}
+
+// On a scaled screen the extents come in device pixels and the client is
+// asked for in logical ones: the frame then measures 870 x 480 times the scale
+// in device pixels, to the rounding of a logical pixel.
+TEST(FrameFit, OnAScaledScreenTheFrameMeasuresTheStoredSizeTimesTheScale) {
+  struct ScaledCase {
+    double Scale;
+    TFrameExtents Extents;  // device pixels
+    TClientSize Asked;      // logical pixels
+  };
+  const ScaledCase cases[] = {
+      {2.0, kFull, {869, 468}},           // 1740 - 2 = 1738 device across, 960 - 25 = 935 down (467.5)
+      {2.0, kNoSides, {870, 470}},        // 960 - 21 = 939 down (469.5)
+      {1.25, kFull, {869, 460}},          // 1088 - 2 = 1086 across (868.8), 600 - 25 = 575 down
+      {1.5, kFull, {869, 463}},           // 1305 - 2 = 1303 (868.7), 720 - 25 = 695 (463.3)
+      {1.75, {2, 2, 35, 9}, {868, 455}},  // 1523 - 4 = 1519, 840 - 44 = 796 (454.9)
+      {2.0, kNone, {870, 480}},       // no frame: the window is its own frame
+  };
+  for (const ScaledCase& c : cases) {
+    vcl::TFrameFit fit(870, 480);
+    auto asked = fit.Observe(c.Extents, kStored, {870, 480}, c.Scale);
+    const TClientSize got = asked.value_or(TClientSize{870, 480});
+    EXPECT_EQ(got, c.Asked) << "scale " << c.Scale << ": asked " << got.Width << " x " << got.Height;
+    // The device pixels the frame then measures, as the window system rounds
+    // the asked logical size.
+    const double frameWidth = std::lround(got.Width * c.Scale) + c.Extents.Left + c.Extents.Right;
+    const double frameHeight = std::lround(got.Height * c.Scale) + c.Extents.Top + c.Extents.Bottom;
+    EXPECT_NEAR(frameWidth, 870 * c.Scale, c.Scale) << "scale " << c.Scale;
+    EXPECT_NEAR(frameHeight, 480 * c.Scale, c.Scale) << "scale " << c.Scale;
+    // The asked size arriving is the fit's own, not the user's.
+    EXPECT_FALSE(fit.Observe(c.Extents, kStored, got, c.Scale).has_value());
+    EXPECT_FALSE(fit.LeftAlone()) << "scale " << c.Scale;
+  }
+}
+
+// At a fractional scale the window system rounds the window's edges to device
+// pixels, so a size comes back a logical pixel off what was asked: that is
+// still the fit's own size. A size further off is the user's.
+TEST(FrameFit, AtAFractionalScaleASizeOneLogicalPixelOffIsStillTheFitsOwn) {
+  vcl::TFrameFit fit(870, 480);
+  // Shown at 870 x 480 logical, 1305 device pixels across at 150 %, which
+  // comes back as 1304: 869.
+  auto asked = fit.Observe(kFull, kStored, {869, 480}, 1.5);
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_EQ(*asked, (TClientSize{869, 463}));
+  EXPECT_FALSE(fit.Observe(kFull, kStored, {869, 462}, 1.5).has_value());
+  EXPECT_FALSE(fit.LeftAlone());
+  EXPECT_FALSE(fit.Observe(kFull, kStored, {860, 462}, 1.5).has_value());
+  EXPECT_TRUE(fit.LeftAlone());
+
+  // At a whole scale nothing is rounded: one pixel off is the user's.
+  vcl::TFrameFit whole(870, 480);
+  EXPECT_FALSE(whole.Observe(kFull, kStored, {869, 480}, 2.0).has_value());
+  EXPECT_TRUE(whole.LeftAlone());
 }
 
 }  // namespace

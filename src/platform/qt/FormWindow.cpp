@@ -8,10 +8,41 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
 #include "platform/Controls.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace vcl {
+
+namespace {
+
+// The frame's extents as the X11 window manager announces them
+// (_NET_FRAME_EXTENTS: left, right, top, bottom), in device pixels; nothing
+// where there is no such announcement.
+std::optional<TFrameExtents> AnnouncedFrameExtents(WId window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return std::nullopt;
+  static const char name[] = "_NET_FRAME_EXTENTS";
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr), &std::free);
+  if (!atom || atom->atom == XCB_ATOM_NONE) return std::nullopt;
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+      xcb_get_property_reply(connection,
+                             xcb_get_property(connection, 0, static_cast<xcb_window_t>(window), atom->atom,
+                                              XCB_ATOM_CARDINAL, 0, 4),
+                             nullptr),
+      &std::free);
+  if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) != 16) return std::nullopt;
+  const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
+  return TFrameExtents{static_cast<int>(sides[0]), static_cast<int>(sides[1]), static_cast<int>(sides[2]),
+                       static_cast<int>(sides[3])};
+}
+
+}  // namespace
 
 TFormWindow::TFormWindow(TForm& form) : form_(form) {
   scroll_ = new QScrollArea(this);
@@ -49,7 +80,11 @@ void TFormWindow::closeEvent(QCloseEvent* event) {
 
 void TFormWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!fit_) fit_.emplace(form_.Width, form_.Height);
+  if (!fit_) {
+    fit_.emplace(form_.Width, form_.Height);
+    scale_ = windowHandle()->devicePixelRatio();
+    logicalSize_ = size();
+  }
   CheckFrameSoon();
 }
 
@@ -60,6 +95,16 @@ void TFormWindow::moveEvent(QMoveEvent* event) {
 
 void TFormWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  // On a screen of another density the window keeps its size in logical
+  // pixels, as a window scaled as a whole does: the size that comes with the
+  // new density is the old device size, which nobody chose.
+  const double scale = windowHandle() ? windowHandle()->devicePixelRatio() : scale_;
+  if (scale_ != 0 && scale != scale_) {
+    scale_ = scale;
+    if (size() != logicalSize_) QTimer::singleShot(0, this, [this] { resize(logicalSize_); });
+  } else {
+    logicalSize_ = size();
+  }
   CheckFrameSoon();
 }
 
@@ -86,11 +131,17 @@ void TFormWindow::CheckFrameSoon() {
 void TFormWindow::CheckFrame() {
   if (!fit_ || !windowHandle()) return;
   // The window's own view, not the widget's: that one keeps the frame's
-  // extents from an earlier moment.
-  QMargins margins = windowHandle()->frameMargins();
-  QRect frame = windowHandle()->frameGeometry();
-  auto wanted = fit_->Observe({margins.left(), margins.right(), margins.top(), margins.bottom()},
-                              {frame.left(), frame.top()}, {width(), height()});
+  // extents from an earlier moment. Qt gives the margins in logical pixels,
+  // rounded; the window manager's own figures are taken where it has them.
+  const double scale = windowHandle()->devicePixelRatio();
+  const QMargins margins = windowHandle()->frameMargins();
+  const TFrameExtents extents = AnnouncedFrameExtents(winId())
+                                    .value_or(TFrameExtents{static_cast<int>(std::lround(margins.left() * scale)),
+                                                            static_cast<int>(std::lround(margins.right() * scale)),
+                                                            static_cast<int>(std::lround(margins.top() * scale)),
+                                                            static_cast<int>(std::lround(margins.bottom() * scale))});
+  const QRect frame = windowHandle()->frameGeometry();
+  auto wanted = fit_->Observe(extents, {frame.left(), frame.top()}, {width(), height()}, scale);
   if (wanted) resize(wanted->Width, wanted->Height);
 }
 

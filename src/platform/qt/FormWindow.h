@@ -39,6 +39,8 @@ class TFormWindow : public QMainWindow, private QAbstractNativeEventFilter {
   QWidget* client_;
   std::optional<TFrameFit> fit_;
   QTimer frameSettle_;
+  double scale_ = 0;     // device pixels per logical pixel when last laid out
+  QSize logicalSize_;    // the client's size at that scale
 };
 
 struct TForm::TImpl {
