@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libxcb1-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils x11-apps openbox xclip
+  xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils openbox xclip
   clang libclang-rt-14-dev
   fonts-dejavu-core
 )
