@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The three big loads timed as a user waits for them: the real program in its
+# real window (Xvfb with openbox), the file named in the open dialog and Return
+# pressed through XTEST, the clock stopped when the program's CPU time stops
+# growing (bench/tools/press_and_wait.py). Before every load, and before the
+# peers that run just ahead of it, the machine is left alone for a pause, so
+# that memory freed earlier has been given back as it is between a user's
+# loads, minutes apart.
+#   bench/user_wait.sh [build-dir] [rounds] [pause seconds]   (build/release, 5, 10)
+# Loads: the whole text and the reversed text of a 100 MB file of 2.1 M lines,
+# and a 6000 x 4000 JPEG to its first paint. Peers: `tac`, and the floor of
+# the text loads (velmora_fresh_read: the file read into fresh memory and its
+# lines counted); `djpeg -dct float`, and the floor of the JPEG
+# (velmora_fresh_jpeg: the same decode into fresh memory holding the picture).
+set -euo pipefail
+build=$(realpath "${1:-build/release}")
+rounds=${2:-5}
+pause=${3:-10}
+binary=$build/velmora
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'kill "${app_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+export LC_ALL=C
+source "$here/timing.sh"
+source "$here/../tests/e2e/common.sh"
+
+# About 50 bytes a line, LF-only ASCII.
+python3 - "$work/text.txt" <<'PY'
+import sys
+line = b"the quick brown fox jumps over the lazy dog 0123\n"
+with open(sys.argv[1], "wb") as f:
+    f.write(line * (100 * 1024 * 1024 // len(line)))
+PY
+# A 6000 x 4000 picture with structure for the JPEG coder to work on: rows cut
+# from a long random walk of colours at shifting offsets.
+python3 - "$work/big.ppm" <<'PY'
+import random, sys
+random.seed(7)
+w, h = 6000, 4000
+walk, v = bytearray(), [128, 128, 128]
+for _ in range(2 * w):
+    v = [min(255, max(0, c + random.randint(-6, 6))) for c in v]
+    walk += bytes(v)
+with open(sys.argv[1], "wb") as f:
+    f.write(b"P6\n%d %d\n255\n" % (w, h))
+    for y in range(h):
+        at = (y * 37 % w) * 3
+        f.write(walk[at:at + 3 * w])
+PY
+cjpeg -quality 90 "$work/big.ppm" >"$work/big.jpg"
+rm "$work/big.ppm"
+
+start_display 1280x1024
+start_openbox
+start_velmora HOME="$work/home"
+
+echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)," \
+  "transparent huge pages $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown);" \
+  "pause ${pause} s; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "files: text $(stat -c %s "$work/text.txt") bytes, $(wc -l <"$work/text.txt") lines;" \
+  "JPEG $(stat -c %s "$work/big.jpg") bytes"
+
+# One load through the dialog: the name typed, Return pressed, the program
+# followed until it is still. Prints "seconds peak-growth-kB".
+load() {
+  open_dialog "$1"
+  xdotool type --delay 5 "$2"
+  sleep "$pause"
+  "$here/tools/press_and_wait.py" "$app_pid"
+  [ -z "$(other_windows)" ] || fail "an error box came for $2"
+}
+
+: >"$work/results"
+for round in $(seq "$rounds"); do
+  for kind in whole reversed jpeg; do
+    sleep "$pause"
+    case $kind in
+      whole | reversed)
+        peer_s=$(seconds tac "$work/text.txt")
+        floor_s=$(seconds "$build/bench/velmora_fresh_read" "$work/text.txt")
+        ;;
+      jpeg)
+        peer_s=$(seconds djpeg -dct float -outfile /dev/null "$work/big.jpg")
+        floor_s=$(seconds "$build/bench/velmora_fresh_jpeg" "$work/big.jpg")
+        ;;
+    esac
+    case $kind in
+      whole) result=$(load Return "$work/text.txt") ;;
+      reversed) result=$(load z "$work/text.txt") ;;
+      jpeg) result=$(load c "$work/big.jpg") ;;
+    esac
+    read -r velmora_s growth_kb <<<"$result"
+    printf "round %d %-8s velmora %.3f s, floor %.3f s, %s %.3f s, peak growth %.1f MB\n" "$round" "$kind" \
+      "$velmora_s" "$floor_s" "$([ $kind = jpeg ] && echo djpeg || echo tac)" "$peer_s" "$((growth_kb / 1024))"
+    echo "$kind $velmora_s $floor_s $peer_s $growth_kb" >>"$work/results"
+  done
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+for kind in whole reversed jpeg; do
+  peer=$([ $kind = jpeg ] && echo "djpeg" || echo "tac")
+  echo "$kind: velmora / floor $(awk -v k=$kind '$1 == k { print $2 / $3 }' "$work/results" | spread)," \
+    "velmora / $peer $(awk -v k=$kind '$1 == k { print $2 / $4 }' "$work/results" | spread)," \
+    "velmora $(awk -v k=$kind '$1 == k { print $2 }' "$work/results" | spread) s"
+done
+size_kb=$(($(stat -c %s "$work/text.txt") / 1024))
+echo "whole: peak growth / file $(awk -v s=$size_kb '$1 == "whole" { print $5 / s }' "$work/results" | spread)"
+echo "goals: whole at most 1.0 x its floor, reversed at most 1.25 x, JPEG first paint at most 1.1 x;" \
+  "peak growth of the whole load at most 1.5 x the file"
