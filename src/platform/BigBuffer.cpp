@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/SparePages.h"
+
 namespace vcl {
 
 namespace {
@@ -17,8 +19,9 @@ constexpr std::size_t RoundUp(std::size_t n, std::size_t unit) { return RoundDow
 
 }  // namespace
 
-TBigBuffer TBigBuffer::Reserve(std::size_t capacity) {
+TBigBuffer TBigBuffer::Reserve(std::size_t capacity, TNewBytes newBytes) {
   TBigBuffer buffer;
+  buffer.newBytes_ = newBytes;
   if (capacity == 0) return buffer;
   if (capacity < MappedFrom) {
     buffer.data_ = static_cast<char*>(std::calloc(capacity, 1));
@@ -62,7 +65,8 @@ TBigBuffer::TBigBuffer(TBigBuffer&& other) noexcept
       capacity_(std::exchange(other.capacity_, 0)),
       mapped_(std::exchange(other.mapped_, 0)),
       usableFrom_(std::exchange(other.usableFrom_, 0)),
-      usableTo_(std::exchange(other.usableTo_, 0)) {}
+      usableTo_(std::exchange(other.usableTo_, 0)),
+      newBytes_(other.newBytes_) {}
 
 TBigBuffer& TBigBuffer::operator=(TBigBuffer&& other) noexcept {
   if (this != &other) {
@@ -73,17 +77,33 @@ TBigBuffer& TBigBuffer::operator=(TBigBuffer&& other) noexcept {
     mapped_ = std::exchange(other.mapped_, 0);
     usableFrom_ = std::exchange(other.usableFrom_, 0);
     usableTo_ = std::exchange(other.usableTo_, 0);
+    newBytes_ = other.newBytes_;
   }
   return *this;
 }
 
 void TBigBuffer::Release() noexcept {
   if (!data_) return;
-  if (Mapped())
-    ::munmap(data_, mapped_);
-  else
+  if (!Mapped()) {
     std::free(data_);
+  } else if (usableTo_ > usableFrom_ && spare_pages::Donate(data_ + usableFrom_, usableTo_ - usableFrom_)) {
+    // The usable pages stay as spares; only the address space around them goes.
+    if (usableFrom_ > 0) ::munmap(data_, usableFrom_);
+    if (mapped_ > usableTo_) ::munmap(data_ + usableTo_, mapped_ - usableTo_);
+  } else {
+    ::munmap(data_, mapped_);
+  }
   data_ = nullptr;
+}
+
+void TBigBuffer::KeepSpares(bool keep) { spare_pages::Keep(keep); }
+void TBigBuffer::ReleaseSpares() { spare_pages::Release(); }
+std::size_t TBigBuffer::SpareBytes() { return spare_pages::Bytes(); }
+std::size_t TBigBuffer::SpareBytesTaken() { return spare_pages::Placed(); }
+
+void TBigBuffer::MakeUsable(std::size_t from, std::size_t to) {
+  from += spare_pages::Place(data_ + from, to - from, newBytes_ == TNewBytes::Zero);
+  if (from < to && ::mprotect(data_ + from, to - from, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
 }
 
 void TBigBuffer::Commit(std::size_t from, std::size_t to) {
@@ -97,11 +117,9 @@ void TBigBuffer::Commit(std::size_t from, std::size_t to) {
   // becomes usable too (the owners of a buffer grow it from one end).
   const std::size_t newFrom = std::min(from, usableFrom_);
   const std::size_t newTo = std::max(to, usableTo_);
-  if (newFrom < usableFrom_ && ::mprotect(data_ + newFrom, usableFrom_ - newFrom, PROT_READ | PROT_WRITE) != 0)
-    throw std::bad_alloc();
+  if (newFrom < usableFrom_) MakeUsable(newFrom, usableFrom_);
   usableFrom_ = newFrom;
-  if (newTo > usableTo_ && ::mprotect(data_ + usableTo_, newTo - usableTo_, PROT_READ | PROT_WRITE) != 0)
-    throw std::bad_alloc();
+  if (newTo > usableTo_) MakeUsable(usableTo_, newTo);
   usableTo_ = newTo;
 }
 

@@ -9,9 +9,24 @@
 // before its owner writes it (the system's fresh pages read as zero), and
 // unmapped when it goes, so a load leaves no memory behind. A small one is a
 // zeroed heap block.
+//
+// Memory that the program already holds costs nothing to write, while fresh
+// memory costs the system's zeroing of every page and, on a virtual machine,
+// the host's backing it again once it was given back a few seconds after it
+// was freed. So while the program keeps spares, the memory of a mapped buffer
+// that goes stays with the program as spare pages, and the buffers made
+// usable next take them before asking for fresh ones: the pane's old text is
+// the memory of the next load. The application gives the spares back once it
+// has gone idle.
 #include <cstddef>
 
 namespace vcl {
+
+// What a buffer's new bytes must read as before its owner writes them.
+enum class TNewBytes {
+  Zero,         // zero, as fresh memory reads
+  Overwritten,  // anything: the owner writes every byte before it reads it
+};
 
 class TBigBuffer {
  public:
@@ -23,9 +38,18 @@ class TBigBuffer {
   TBigBuffer() noexcept = default;
   // Address space for `capacity` bytes, none of them usable yet (Size() 0).
   // Raises std::bad_alloc when the system has none to give.
-  static TBigBuffer Reserve(std::size_t capacity);
+  static TBigBuffer Reserve(std::size_t capacity, TNewBytes newBytes = TNewBytes::Zero);
   // `size` usable bytes, all zero.
   static TBigBuffer Allocate(std::size_t size);
+
+  // Whether the memory of mapped buffers that go is kept as spares (off
+  // until asked for; turning it off gives the spares back).
+  static void KeepSpares(bool keep);
+  // Gives every spare page back to the system.
+  static void ReleaseSpares();
+  // The bytes held as spares now, and made usable from spares since the start.
+  static std::size_t SpareBytes();
+  static std::size_t SpareBytesTaken();
 
   ~TBigBuffer();
   TBigBuffer(TBigBuffer&& other) noexcept;
@@ -39,8 +63,9 @@ class TBigBuffer {
   std::size_t Capacity() const { return capacity_; }
 
   // Makes the first `size` bytes (at most Capacity()) the buffer's bytes.
-  // Bytes never usable before read as zero; whole large pages past a smaller
-  // size go back to the system. Raises std::bad_alloc when the system refuses
+  // Bytes never usable before read as zero (unless the buffer was reserved
+  // for bytes its owner overwrites); whole large pages past a smaller size go
+  // back to the system. Raises std::bad_alloc when the system refuses
   // the memory; the bytes held stay as they were.
   void Resize(std::size_t size);
   // Makes bytes [from, to) of the capacity usable without changing Size(),
@@ -50,6 +75,8 @@ class TBigBuffer {
  private:
   bool Mapped() const { return mapped_ != 0; }
   void Release() noexcept;
+  // Makes [from, to) of the mapping usable, spare pages first.
+  void MakeUsable(std::size_t from, std::size_t to);
 
   char* data_ = nullptr;
   std::size_t size_ = 0;
@@ -58,6 +85,7 @@ class TBigBuffer {
   // The usable part of a mapping, in whole large pages.
   std::size_t usableFrom_ = 0;
   std::size_t usableTo_ = 0;
+  TNewBytes newBytes_ = TNewBytes::Zero;
 };
 
 }  // namespace vcl

@@ -4,7 +4,8 @@
 // It reserves address space once, for more values than any text the program
 // meets, and makes it usable as the values come, so growing copies nothing;
 // only a table that outgrows that (or where the system will not give as much
-// address space) moves to a larger buffer.
+// address space) moves to a larger buffer. A value is read only once pushed,
+// so the room past the last value may hold anything.
 #include <algorithm>
 #include <cstddef>
 #include <new>
@@ -76,15 +77,16 @@ class TBigVector {
     if (need > maxCount_) throw std::bad_alloc();
     if (buffer_.Capacity() == 0) {
       try {
-        buffer_ = TBigBuffer::Reserve(std::min(maxCount_, std::max(need, reservation_ / sizeof(T))) * sizeof(T));
+        buffer_ = TBigBuffer::Reserve(std::min(maxCount_, std::max(need, reservation_ / sizeof(T))) * sizeof(T),
+                                      TNewBytes::Overwritten);
       } catch (const std::bad_alloc&) {
         // No such room at once: start with what is asked.
-        buffer_ = TBigBuffer::Reserve(std::min(maxCount_, std::max(need, Step)) * sizeof(T));
+        buffer_ = TBigBuffer::Reserve(std::min(maxCount_, std::max(need, Step)) * sizeof(T), TNewBytes::Overwritten);
       }
     }
     if (need * sizeof(T) > buffer_.Capacity()) {
       const std::size_t count = std::min(maxCount_, std::max(need, buffer_.Capacity() / sizeof(T) * 2));
-      TBigBuffer larger = TBigBuffer::Reserve(count * sizeof(T));
+      TBigBuffer larger = TBigBuffer::Reserve(count * sizeof(T), TNewBytes::Overwritten);
       larger.Resize(size_ * sizeof(T));
       std::copy(data(), data() + size_, reinterpret_cast<T*>(larger.Data()));
       buffer_ = std::move(larger);

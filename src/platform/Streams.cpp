@@ -42,7 +42,7 @@ std::vector<std::uint8_t> TStream::ReadRest() {
 
 TBigBuffer TStream::ReadRestToBuffer(std::size_t capacity) {
   const std::size_t left = BytesLeft();
-  TBigBuffer bytes = TBigBuffer::Reserve(std::max(capacity, left));
+  TBigBuffer bytes = TBigBuffer::Reserve(std::max(capacity, left), TNewBytes::Overwritten);
   bytes.Resize(left);
   bytes.Resize(ReadUpTo(bytes.Data(), left));
   return bytes;

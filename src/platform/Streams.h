@@ -27,7 +27,8 @@ class TStream {
   // memory raises std::bad_alloc.
   std::vector<std::uint8_t> ReadRest();
   // The same into a big buffer, for a file kept whole, with address space for
-  // at least `capacity` bytes (for a text widened in place).
+  // at least `capacity` bytes (for a text widened in place): room past the
+  // bytes read holds anything until its owner writes it.
   TBigBuffer ReadRestToBuffer(std::size_t capacity = 0);
 
  private:

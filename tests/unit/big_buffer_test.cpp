@@ -158,6 +158,80 @@ TEST(BigBuffer, MovingHandsTheBytesOn) {
   EXPECT_EQ(ResidentPages(data, 2 * MiB), -1);
 }
 
+// Spares kept for the length of a test, and given back after it.
+struct TKeepingSpares {
+  TKeepingSpares() { TBigBuffer::KeepSpares(true); }
+  ~TKeepingSpares() { TBigBuffer::KeepSpares(false); }
+};
+
+// The pages of a buffer that goes are the next buffer's: they are already
+// resident when it makes its bytes usable (no fresh memory, no fault), and
+// read as zero unless the owner said it overwrites them, in which case they
+// are passed on as they are.
+TEST(BigBufferSpares, TheNextBufferTakesThePagesOfTheLast) {
+  TKeepingSpares keeping;
+  const char* old = nullptr;
+  {
+    TBigBuffer first = TBigBuffer::Allocate(16 * MiB);
+    std::memset(first.Data(), 'x', first.Size());
+    old = first.Data();
+  }
+  EXPECT_EQ(TBigBuffer::SpareBytes(), 16 * MiB);
+
+  TBigBuffer zeroed = TBigBuffer::Reserve(64 * MiB);
+  zeroed.Resize(10 * MiB);
+  EXPECT_EQ(ResidentPages(zeroed.Data(), 10 * MiB), static_cast<long>(10 * MiB / ::sysconf(_SC_PAGESIZE)));
+  EXPECT_TRUE(AllZero(zeroed.Data(), 10 * MiB));
+  EXPECT_EQ(TBigBuffer::SpareBytes(), 6 * MiB);
+
+  // Filled from its end, by an owner that writes every byte.
+  TBigBuffer overwritten = TBigBuffer::Reserve(64 * MiB, vcl::TNewBytes::Overwritten);
+  overwritten.Commit(60 * MiB, 64 * MiB);
+  char* end = overwritten.Data() + overwritten.Capacity();
+  EXPECT_EQ(ResidentPages(end - 4 * MiB, 4 * MiB), static_cast<long>(4 * MiB / ::sysconf(_SC_PAGESIZE)));
+  EXPECT_EQ(end[-1], 'x');
+  EXPECT_EQ(TBigBuffer::SpareBytes(), 2 * MiB);
+
+  // Past the spares, fresh memory as before.
+  overwritten.Commit(54 * MiB, 64 * MiB);
+  EXPECT_EQ(TBigBuffer::SpareBytes(), 0u);
+  std::memset(end - 10 * MiB, 'y', 10 * MiB);
+  EXPECT_EQ(ResidentPages(old, 16 * MiB), -1);  // every page moved away from where it was
+}
+
+// Spares go back to the system when released, and are not kept at all unless
+// asked for.
+TEST(BigBufferSpares, GoBackWhenReleasedAndAreKeptOnlyWhenAsked) {
+  const char* old = nullptr;
+  {
+    TKeepingSpares keeping;
+    {
+      TBigBuffer buffer = TBigBuffer::Allocate(8 * MiB);
+      std::memset(buffer.Data(), 'x', buffer.Size());
+      old = buffer.Data();
+    }
+    EXPECT_EQ(TBigBuffer::SpareBytes(), 8 * MiB);
+    EXPECT_GT(ResidentPages(old, 8 * MiB), 0);
+    TBigBuffer::ReleaseSpares();
+    EXPECT_EQ(TBigBuffer::SpareBytes(), 0u);
+    EXPECT_EQ(ResidentPages(old, 8 * MiB), -1);
+  }
+  { TBigBuffer buffer = TBigBuffer::Allocate(8 * MiB); }
+  EXPECT_EQ(TBigBuffer::SpareBytes(), 0u);
+}
+
+// A table that grows on spare pages, again and again, keeps what it wrote
+// through every growth.
+TEST(BigBufferSpares, TablesOnSparePagesKeepTheirValues) {
+  TKeepingSpares keeping;
+  for (int round = 0; round < 3; ++round) {
+    TBigVector<std::uint32_t> table(10'000'000);
+    for (std::uint32_t i = 0; i < 3'000'000; ++i) table.push_back(i ^ round);
+    for (std::uint32_t i = 0; i < table.size(); ++i) ASSERT_EQ(table[i], i ^ round) << "round " << round;
+  }
+  EXPECT_GT(TBigBuffer::SpareBytes(), 0u);
+}
+
 struct TTableCase {
   const char* Name;
   std::size_t Reservation;  // bytes asked for at the first value

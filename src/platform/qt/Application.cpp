@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/BigBuffer.h"
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"
 
@@ -29,12 +30,30 @@ void KeepNoSettings() {
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
+// The memory one load gives back is the next one's while the command and the
+// paints after it run (the pane's old text goes just before the new one
+// comes, a picture's pixels just before the next is decoded); once the
+// program has been idle for this long, the spares go back to the system.
+constexpr int SparesKeptForMs = 2000;
+
+void ReleaseSparesWhenIdle() {
+  static QTimer* timer = [] {
+    auto* t = new QTimer(qApp);
+    t->setSingleShot(true);
+    t->setInterval(SparesKeptForMs);
+    QObject::connect(t, &QTimer::timeout, [] { TBigBuffer::ReleaseSpares(); });
+    return t;
+  }();
+  timer->start();
+}
+
 }  // namespace
 
 TApplication::TApplication(const std::string& exeName) : TComponent(nullptr) {
   Title = TitleFromExeName(exeName);
   Application = this;
   KeepNoSettings();
+  TBigBuffer::KeepSpares(true);
   // The window class (WM_CLASS) carries the title, as a taskbar entry does.
   QGuiApplication::setApplicationName(QString::fromUtf8(Title));
   QGuiApplication::setApplicationDisplayName(QString());
@@ -44,6 +63,7 @@ TApplication::TApplication(const std::string& exeName) : TComponent(nullptr) {
 TApplication::~TApplication() {
   // Components go first, while the application object still exists.
   while (!Components().empty()) delete Components().back();
+  TBigBuffer::KeepSpares(false);
   if (Application == this) Application = nullptr;
 }
 
@@ -88,6 +108,7 @@ void TApplication::Guard(const std::function<void()>& code) noexcept {
   } catch (const std::exception& e) {
     ShowException(Exception(e.what()));
   }
+  ReleaseSparesWhenIdle();
 }
 
 }  // namespace vcl
@@ -108,6 +129,7 @@ void TApplication::GuardPaint(const std::function<void()>& code) noexcept {
   if (error) QTimer::singleShot(0, [error] {
     if (Application) Application->ShowException(*error);
   });
+  ReleaseSparesWhenIdle();
 }
 
 }  // namespace vcl

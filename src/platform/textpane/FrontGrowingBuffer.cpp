@@ -47,7 +47,7 @@ bool TFrontGrowingBuffer::Reserve() {
   if (reservationTried_ || reservation_ == 0 || length_ > 0) return false;
   reservationTried_ = true;
   try {
-    bytes_ = TBigBuffer::Reserve(reservation_);
+    bytes_ = TBigBuffer::Reserve(reservation_, TNewBytes::Overwritten);  // every byte written as it comes
   } catch (const std::bad_alloc&) {
     return false;
   }

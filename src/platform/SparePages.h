@@ -1,0 +1,30 @@
+#pragma once
+// Memory the program holds, kept for its next big buffers: whole large pages
+// of buffers that went, moved (not copied) to where a buffer makes bytes
+// usable, so that writing them costs no fault and no fresh memory. Only the
+// big buffers use it; see BigBuffer.h for why.
+#include <cstddef>
+
+namespace vcl::spare_pages {
+
+// Whether pages are kept at all; turning it off gives them back.
+void Keep(bool keep);
+bool Kept();
+
+// Takes the mapped, writable pages [at, at + size) (whole, aligned large
+// pages, one mapping of the caller's) as spares. False when spares are not
+// kept: the caller unmaps them.
+bool Donate(char* at, std::size_t size);
+
+// Moves spare pages to [at, at + size), aligned large pages of a mapping of
+// the caller's that are not usable yet, from `at` on, zeroing them if asked.
+// Returns how many bytes were placed; the rest is the caller's to make usable.
+std::size_t Place(char* at, std::size_t size, bool zero);
+
+// Gives every spare page back to the system.
+void Release();
+// The bytes held as spares now, and placed from spares since the start.
+std::size_t Bytes();
+std::size_t Placed();
+
+}  // namespace vcl::spare_pages
