@@ -123,8 +123,9 @@ enum : std::uint32_t { RopBlackness = 0x00000042, RopDstInvert = 0x00550009, Rop
                        RopSrcAnd = 0x008800C6, RopMergePaint = 0x00BB0226, RopSrcCopy = 0x00CC0020,
                        RopSrcPaint = 0x00EE0086, RopPatCopy = 0x00F00021, RopPatInvert = 0x005A0049,
                        RopWhiteness = 0x00FF0062, RopNotSrcCopy = 0x00330008 };
-// What a record bitmap's colour table holds: colours, or indices into the selected palette.
-enum : std::uint32_t { DibRgbColors = 0, DibPalColors = 1 };
+// What a record bitmap's colour table holds: colours, indices into the
+// selected palette, or nothing (the pixels themselves index that palette).
+enum : std::uint32_t { DibRgbColors = 0, DibPalColors = 1, DibPalIndices = 2 };
 // Gradient fill modes.
 enum : std::uint32_t { GradientRectH = 0, GradientRectV = 1, GradientTriangle = 2 };
 // PolyDraw point types.

@@ -96,8 +96,10 @@ std::optional<QImage> Convert(const TDibInfo& info, QSize picture, const std::ui
 }  // namespace
 
 TDibRules RecordDibRules(std::uint32_t usage, const TLogPalette& palette) {
-  return TDibRules{TDibHeaderSizes::CoreOrInfo, TDibCompressions::RunLength,
-                   usage == gdi::DibPalColors ? TDibColours::PaletteIndices : TDibColours::Rgb, &palette};
+  const TDibColours colours = usage == gdi::DibPalColors    ? TDibColours::PaletteIndices
+                              : usage == gdi::DibPalIndices ? TDibColours::NoTable
+                                                            : TDibColours::Rgb;
+  return TDibRules{TDibHeaderSizes::CoreOrInfo, TDibCompressions::RunLength, colours, &palette};
 }
 
 std::optional<TDibPart> DecodeDib(const std::uint8_t* infoData, std::size_t infoSize, const std::uint8_t* bits,
@@ -126,15 +128,27 @@ std::optional<TDibPart> DecodePackedDib(const std::uint8_t* data, std::size_t si
   return DecodeDib(data, bitsAt, data + bitsAt, size - bitsAt, rules, source, origin);
 }
 
-std::optional<QImage> DecodePatternDib(const std::uint8_t* infoData, std::size_t infoSize, const std::uint8_t* bits,
-                                       std::size_t bitsSize, const TDibRules& rules) {
+std::optional<TPatternImage> DecodePatternDib(const std::uint8_t* infoData, std::size_t infoSize,
+                                              const std::uint8_t* bits, std::size_t bitsSize, const TDibRules& rules) {
   QSize picture;
-  const std::optional<TDibInfo> info = ReadInfo(infoData, infoSize, rules, &picture);
+  std::optional<TDibInfo> info = ReadInfo(infoData, infoSize, rules, &picture);
   if (!info || picture.width() > MaxPatternSide || picture.height() > MaxPatternSide) return std::nullopt;
-  return Convert(*info, picture, bits, bitsSize, QRect(QPoint(0, 0), picture), TDibAlpha::Ignore, {});
+  const bool monochrome = info->Header.BitCount == 1;
+  if (monochrome) info->ColourTable = {TRGBQuad{0, 0, 0, 0}, TRGBQuad{0xFF, 0xFF, 0xFF, 0}};
+  std::optional<QImage> image = Convert(*info, picture, bits, bitsSize, QRect(QPoint(0, 0), picture),
+                                        TDibAlpha::Ignore, {});
+  if (!image) return std::nullopt;
+  if (monochrome) {
+    // Nearest colours of two exact ones: no pixel changes, and the brush
+    // recolours the table alone each time it is used.
+    image = image->convertToFormat(QImage::Format_Mono, {qRgb(0, 0, 0), qRgb(0xFF, 0xFF, 0xFF)});
+    if (image->isNull()) return std::nullopt;
+  }
+  return TPatternImage{std::move(*image), monochrome};
 }
 
-std::optional<QImage> DecodePackedPatternDib(const std::uint8_t* data, std::size_t size, const TDibRules& rules) {
+std::optional<TPatternImage> DecodePackedPatternDib(const std::uint8_t* data, std::size_t size,
+                                                    const TDibRules& rules) {
   QSize picture;
   std::size_t bitsAt = 0;
   if (!ReadInfo(data, size, rules, &picture, &bitsAt)) return std::nullopt;

@@ -32,7 +32,8 @@ struct TDibPart {
 };
 
 // What a record's bitmap may hold, as the system's bitmap calls take it: a
-// colour table of colours, or (usage DibPalColors) of indices into `palette`,
+// colour table of colours, of indices into `palette` (usage DibPalColors), or
+// none at all, the pixels being indices into it (DibPalIndices); `palette` is
 // the one selected where the bitmap is drawn.
 TDibRules RecordDibRules(std::uint32_t usage, const TLogPalette& palette);
 
@@ -48,11 +49,20 @@ std::optional<TDibPart> DecodeDib(const std::uint8_t* info, std::size_t infoSize
 std::optional<TDibPart> DecodePackedDib(const std::uint8_t* data, std::size_t size, const TDibRules& rules,
                                         const QRectF& source, TSourceOrigin origin);
 
-// A pattern brush's bitmap, whole; empty as above, and when it is larger than
-// MaxPatternSide either way.
-std::optional<QImage> DecodePatternDib(const std::uint8_t* info, std::size_t infoSize, const std::uint8_t* bits,
-                                       std::size_t bitsSize, const TDibRules& rules);
-std::optional<QImage> DecodePackedPatternDib(const std::uint8_t* data, std::size_t size, const TDibRules& rules);
+// A pattern brush's bitmap, whole. A bitmap of one bit is a monochrome
+// pattern: whatever its colour table says, the system paints its 0 pixels in
+// the text colour and its 1 pixels in the background colour of the moment the
+// brush is used, so its image holds the bits alone, as a two-entry colour
+// table (0 black, 1 white) for the brush to recolour.
+struct TPatternImage {
+  QImage Image;
+  bool Monochrome = false;
+};
+// Empty as DecodeDib is, and when the bitmap is larger than MaxPatternSide either way.
+std::optional<TPatternImage> DecodePatternDib(const std::uint8_t* info, std::size_t infoSize,
+                                              const std::uint8_t* bits, std::size_t bitsSize, const TDibRules& rules);
+std::optional<TPatternImage> DecodePackedPatternDib(const std::uint8_t* data, std::size_t size,
+                                                    const TDibRules& rules);
 
 // 32 M pixels (128 MB as an image): far above what a picture pane shows.
 inline constexpr std::uint64_t MaxDibPixels = std::uint64_t{1} << 25;

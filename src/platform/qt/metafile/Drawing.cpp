@@ -49,6 +49,15 @@ QBrush HatchBrush(const TPlaybackState& s, const TBrush& brush) {
   return QBrush(tile);
 }
 
+// A monochrome pattern in the colours of the moment: 0 pixels in the text
+// colour, 1 pixels in the background colour, whatever the background mode.
+QBrush MonochromeBrush(const TPlaybackState& s, const QImage& pattern) {
+  QImage tile = pattern;
+  tile.setColorTable({s.ColorRef(s.Dc.TextColor).rgb(), s.ColorRef(s.Dc.BkColor).rgb()});
+  // A one-bit texture would be taken as a stencil in the brush's own colour.
+  return QBrush(tile.convertToFormat(QImage::Format_RGB32));
+}
+
 QBrush MakeBrush(const TPlaybackState& s, const TBrush& brush) {
   switch (brush.Style) {
     case gdi::BrushNull: return Qt::NoBrush;
@@ -56,7 +65,8 @@ QBrush MakeBrush(const TPlaybackState& s, const TBrush& brush) {
     case gdi::BrushPattern:
     case gdi::BrushDibPattern:
     case gdi::BrushDibPatternPt:
-      if (brush.Pattern && !brush.Pattern->isNull()) return QBrush(*brush.Pattern);
+      if (brush.Pattern && !brush.Pattern->isNull())
+        return brush.Monochrome ? MonochromeBrush(s, *brush.Pattern) : QBrush(*brush.Pattern);
       return QBrush(s.ColorRef(brush.Color));
     default: return QBrush(s.ColorRef(brush.Color));
   }

@@ -214,6 +214,8 @@ void ExtCreateFontIndirectW(TPlaybackState& s, const emr::TExtCreateFontIndirect
   s.CreateObject(r.Index, common::FontOf(r));
 }
 
+// CreateMonoBrush and CreateDIBPatternBrushPt: a bitmap of one bit makes a
+// monochrome brush either way (DecodePatternDib).
 void CreateDibPatternBrush(TPlaybackState& s, const emr::TCreateDibPatternBrush& r) {
   TBrush brush;
   brush.Style = gdi::BrushDibPatternPt;
@@ -221,9 +223,11 @@ void CreateDibPatternBrush(TPlaybackState& s, const emr::TCreateDibPatternBrush&
   const emr::TRecordBitmap& b = r.Bitmap;
   if (b.Info && b.Bits) {
     // A colour table of palette indices takes the palette selected now.
-    auto image = DecodePatternDib(b.Info->Data(), b.InfoSize, b.Bits->Data(), b.BitsSize,
-                                  RecordDibRules(b.Usage, s.Palette()));
-    if (image) brush.Pattern = std::make_shared<const QImage>(std::move(*image));
+    if (auto pattern = DecodePatternDib(b.Info->Data(), b.InfoSize, b.Bits->Data(), b.BitsSize,
+                                        RecordDibRules(b.Usage, s.Palette()))) {
+      brush.Pattern = std::make_shared<const QImage>(std::move(pattern->Image));
+      brush.Monochrome = pattern->Monochrome;
+    }
   }
   s.CreateObject(r.Index, brush);
 }

@@ -8,7 +8,7 @@ namespace vcl::mf {
 namespace {
 
 TGdiObject StockObject(std::uint32_t index) {
-  auto solidBrush = [](std::uint32_t color) { return TBrush{gdi::BrushSolid, color, 0, nullptr}; };
+  auto solidBrush = [](std::uint32_t color) { return TBrush{gdi::BrushSolid, color, 0, nullptr, false}; };
   auto pen = [](std::uint32_t style, std::uint32_t color) {
     TPen p;
     p.Style = style;
@@ -21,7 +21,7 @@ TGdiObject StockObject(std::uint32_t index) {
     case gdi::StockGrayBrush: return solidBrush(0x808080);
     case gdi::StockDarkGrayBrush: return solidBrush(0x404040);
     case gdi::StockBlackBrush: return solidBrush(0x000000);
-    case gdi::StockNullBrush: return TBrush{gdi::BrushNull, 0, 0, nullptr};
+    case gdi::StockNullBrush: return TBrush{gdi::BrushNull, 0, 0, nullptr, false};
     case gdi::StockWhitePen: return pen(gdi::PenSolid, 0xFFFFFF);
     case gdi::StockBlackPen: case gdi::StockDcPen: return pen(gdi::PenSolid, 0x000000);
     case gdi::StockNullPen: return pen(gdi::PenNull, 0);

@@ -33,6 +33,9 @@ struct TBrush {
   std::uint32_t Color = 0xFFFFFF;
   std::uint32_t Hatch = 0;
   std::shared_ptr<const QImage> Pattern;  // BrushDibPattern brushes
+  // A pattern of one bit: its 0 and 1 pixels take the text and background
+  // colours of the moment it is used (TPatternImage).
+  bool Monochrome = false;
 };
 
 struct TFont {

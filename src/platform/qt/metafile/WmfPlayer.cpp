@@ -77,13 +77,16 @@ void CreateFontIndirect(TPlaybackState& s, const meta::TCreateFontIndirect& r) {
   s.CreateObjectInFreeSlot(common::FontOf(r));
 }
 
+// A bitmap of one bit makes a monochrome brush (DecodePatternDib).
 void DibCreatePatternBrush(TPlaybackState& s, const meta::TDibCreatePatternBrush& r) {
   TBrush brush;
   brush.Style = gdi::BrushDibPatternPt;
   brush.Color = 0x808080;
   // A colour table of palette indices takes the palette selected now.
-  auto image = DecodePackedPatternDib(r.Bitmap.Data(), r.Bitmap.Size(), RecordDibRules(r.Usage, s.Palette()));
-  if (image) brush.Pattern = std::make_shared<const QImage>(std::move(*image));
+  if (auto pattern = DecodePackedPatternDib(r.Bitmap.Data(), r.Bitmap.Size(), RecordDibRules(r.Usage, s.Palette()))) {
+    brush.Pattern = std::make_shared<const QImage>(std::move(pattern->Image));
+    brush.Monochrome = pattern->Monochrome;
+  }
   s.CreateObjectInFreeSlot(brush);
 }
 
