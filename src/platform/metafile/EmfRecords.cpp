@@ -366,6 +366,20 @@ void TStretchBlt::Describe(TRecordTrace& trace) const {
   trace("source-size", SourceSize);
 }
 
+TAlphaBlend TAlphaBlend::Read(const TFixedRecord<MinSize>& f) {
+  TAlphaBlend b;
+  static_cast<TStretchBlt&>(b) = TStretchBlt::Read(f);
+  b.Operation = static_cast<std::uint8_t>(b.RasterOperation);
+  b.ConstantAlpha = static_cast<std::uint8_t>(b.RasterOperation >> 16);
+  b.AlphaFormat = static_cast<std::uint8_t>(b.RasterOperation >> 24);
+  return b;
+}
+void TAlphaBlend::Describe(TRecordTrace& trace) const {
+  trace("dest", Dest)("dest-size", DestSize)("source", Source)("source-size", SourceSize)("operation", Operation)
+       ("constant-alpha", ConstantAlpha)("alpha-format", AlphaFormat);
+  Bitmap.Describe(trace);
+}
+
 TSetDIBitsToDevice TSetDIBitsToDevice::Read(const TFixedRecord<MinSize>& f) {
   return {PointAt<24>(f), PointAt<32>(f), PointAt<40>(f), BitmapAt<48>(f, f.U32<64>()), f.U32<68>(), f.U32<72>()};
 }

@@ -379,6 +379,15 @@ struct TStretchBlt : TBitBlt {
   void Describe(TRecordTrace& trace) const;
 };
 
+// A stretching transfer whose four bytes at 40 are a blend function: the
+// operation, flags (unused), the constant alpha applied to the whole bitmap,
+// and the alpha format (BlendSourceAlpha: the pixels carry their own alpha).
+struct TAlphaBlend : TStretchBlt {
+  std::uint8_t Operation = 0, ConstantAlpha = 0, AlphaFormat = 0;
+  static TAlphaBlend Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
 // Bounds, destination x, y at 24, source x, y, cx, cy at 32 to 44, the
 // bitmap's offsets and sizes at 48 to 60, usage at 64, first scan line at 68,
 // scan line count at 72.

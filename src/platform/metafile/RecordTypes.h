@@ -126,6 +126,9 @@ enum : std::uint32_t { RopBlackness = 0x00000042, RopDstInvert = 0x00550009, Rop
 // What a record bitmap's colour table holds: colours, indices into the
 // selected palette, or nothing (the pixels themselves index that palette).
 enum : std::uint32_t { DibRgbColors = 0, DibPalColors = 1, DibPalIndices = 2 };
+// AlphaBlend's blend function: the one operation there is, and the format
+// flag of bitmaps whose pixels carry their own (premultiplied) alpha.
+enum : std::uint8_t { BlendSourceOver = 0, BlendSourceAlpha = 1 };
 // Gradient fill modes.
 enum : std::uint32_t { GradientRectH = 0, GradientRectV = 1, GradientTriangle = 2 };
 // PolyDraw point types.

@@ -64,7 +64,13 @@ std::optional<QImage> ConvertRows(const TDibInfo& info, QSize picture, const std
   // A bitmap of no rows carries the format (depth, colour table, masks) the
   // record's rows are converted in.
   TDib format = MakeDib(info, picture.width(), 0);
-  format.HasAlpha = alpha == TDibAlpha::Premultiplied && (h.BitCount == 32 || h.HasMasks());
+  format.HasAlpha = alpha == TDibAlpha::Premultiplied;
+  // Bit fields that name the colours only leave the alpha in the free top
+  // byte, where the system's blending finds it (writers put three masks
+  // before premultiplied pixels).
+  if (format.HasAlpha && format.AlphaMask == 0 &&
+      ((format.RedMask | format.GreenMask | format.BlueMask) & 0xFF000000u) == 0)
+    format.AlphaMask = 0xFF000000u;
   const bool withAlpha = format.HasAlpha && format.AlphaMask != 0;
   QImage image(part.size(), withAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   if (image.isNull()) return std::nullopt;
@@ -107,7 +113,7 @@ std::optional<TDibPart> DecodeDib(const std::uint8_t* infoData, std::size_t info
                                   TSourceOrigin origin, TDibAlpha alpha, TDibRows rows) {
   QSize picture;
   const std::optional<TDibInfo> info = ReadInfo(infoData, infoSize, rules, &picture);
-  if (!info) return std::nullopt;
+  if (!info || (alpha == TDibAlpha::Premultiplied && info->Header.BitCount != 32)) return std::nullopt;
   QRectF shown = source;
   if (origin == TSourceOrigin::BottomLeftOfBottomUp && !info->Header.TopDown())
     shown.moveTop(picture.height() - shown.top() - shown.height());

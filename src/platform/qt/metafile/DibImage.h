@@ -13,6 +13,10 @@
 
 namespace vcl::mf {
 
+// Whether the pixels' alpha counts. Premultiplied: 32-bit pixels carry their
+// own alpha, with their colours already multiplied by it, in the byte the
+// colour masks leave free unless the header gives an alpha mask; bitmaps of
+// other depths have none to give.
 enum class TDibAlpha { Ignore, Premultiplied };
 
 struct TDibRows {
@@ -39,8 +43,9 @@ TDibRules RecordDibRules(std::uint32_t usage, const TLogPalette& palette);
 
 // The header and colour table at `info`, the pixels at `bits`: the part under
 // `source`. Empty when the header is malformed or unsupported, when the bits
-// are fewer than the header needs, when the picture exceeds MaxDibPixels, or
-// when the source rectangle takes nothing of it.
+// are fewer than the header needs, when the picture exceeds MaxDibPixels,
+// when the source rectangle takes nothing of it, or when alpha is asked of a
+// bitmap whose pixels are not 32-bit.
 std::optional<TDibPart> DecodeDib(const std::uint8_t* info, std::size_t infoSize, const std::uint8_t* bits,
                                   std::size_t bitsSize, const TDibRules& rules, const QRectF& source,
                                   TSourceOrigin origin, TDibAlpha alpha = TDibAlpha::Ignore, TDibRows rows = {});

@@ -376,14 +376,17 @@ void StretchDIBits(TPlaybackState& s, const emr::TStretchDIBits& r) {
     DrawImage(s, part->Image, part->Source, dest, r.RasterOperation);
 }
 
-// The blend function's bytes stand where the raster operation does: the
-// operation, flags, constant alpha, then the alpha format.
-void AlphaBlend(TPlaybackState& s, const emr::TStretchBlt& r) {
-  const double constantAlpha = ((r.RasterOperation >> 16) & 0xFF) / 255.0;
-  const bool perPixel = ((r.RasterOperation >> 24) & 1) != 0;  // the bitmap has its own alpha
+// Source over destination, as the system blends: each pixel weighted by the
+// constant alpha, and with BlendSourceAlpha by its own premultiplied alpha
+// too, so that the destination keeps (1 - alpha x constant) of itself. The
+// system refuses any other operation, and per-pixel alpha of a bitmap that is
+// not 32-bit; then nothing is drawn.
+void AlphaBlend(TPlaybackState& s, const emr::TAlphaBlend& r) {
+  if (r.Operation != gdi::BlendSourceOver) return;
+  const bool perPixel = (r.AlphaFormat & gdi::BlendSourceAlpha) != 0;
   const TDibAlpha alpha = perPixel ? TDibAlpha::Premultiplied : TDibAlpha::Ignore;
   if (auto part = RecordBitmap(s, r.Bitmap, SourceOf(r), TSourceOrigin::TopLeft, alpha))
-    DrawImage(s, part->Image, part->Source, DestOf(r), gdi::RopSrcCopy, constantAlpha);
+    DrawImage(s, part->Image, part->Source, DestOf(r), gdi::RopSrcCopy, r.ConstantAlpha / 255.0);
 }
 
 // The colour that stays transparent stands where the raster operation does.
@@ -488,7 +491,7 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TCreateDibPatternBrush, &CreateDibPatternBrush>(emr::CreateDIBPatternBrushPt),  // objects
     Row<emr::TExtCreatePen, &ExtCreatePen>(emr::ExtCreatePen),  // objects
     Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpace),  // objects
-    Row<emr::TStretchBlt, &AlphaBlend>(emr::AlphaBlend),  // bitmaps
+    Row<emr::TAlphaBlend, &AlphaBlend>(emr::AlphaBlend),  // bitmaps
     Row<emr::TStretchBlt, &TransparentBlt>(emr::TransparentBlt),  // bitmaps
     Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpaceW),  // objects
 };
