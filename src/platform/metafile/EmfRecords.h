@@ -196,6 +196,30 @@ struct TExtTextOut {
   void Describe(TRecordTrace& trace) const;
 };
 
+// Reference point at 8, character count at 16, options at 20, graphics mode
+// and scales (24 to 36, not used), then the rectangle at 36 unless the options
+// say TextNoRect, then the characters: 8-bit ones (read as Latin-1, the low
+// bytes of the characters) with TextSmallChars, else 16-bit. The rectangle is
+// none when it is left out, the text none when it does not fit.
+struct TSmallTextOut {
+  static constexpr std::size_t MinSize = 36;
+  TPointL Reference;
+  std::uint32_t Count = 0, Options = 0;
+  std::optional<TRectL> Rect;
+  std::optional<std::u16string> Text;
+  static TSmallTextOut Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
+// Total extra space (logical units) at 8, the number of break characters it
+// is shared among at 12.
+struct TSetTextJustification {
+  static constexpr std::size_t MinSize = 16;
+  std::int32_t BreakExtra = 0, BreakCount = 0;
+  static TSetTextJustification Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
 // Bounds, graphics mode, scales, block count at 36, blocks from 40. None
 // when the blocks do not fit.
 struct TPolyTextOut {

@@ -30,7 +30,10 @@ enum : std::uint32_t {
   PolyPolyline16 = 90, PolyPolygon16 = 91, PolyDraw16 = 92, CreateMonoBrush = 93,
   CreateDIBPatternBrushPt = 94, ExtCreatePen = 95, PolyTextOutA = 96, PolyTextOutW = 97,
   SetIcmMode = 98, CreateColorSpace = 99, SetColorSpace = 100, DeleteColorSpace = 101,
-  AlphaBlend = 114, SetLayout = 115, TransparentBlt = 116, GradientFill = 118,
+  GlsRecord = 102, GlsBoundedRecord = 103, PixelFormat = 104, DrawEscape = 105, ExtEscape = 106,
+  SmallTextOut = 108, ForceUfiMapping = 109, NamedEscape = 110, ColorCorrectPalette = 111,
+  SetIcmProfileA = 112, SetIcmProfileW = 113, AlphaBlend = 114, SetLayout = 115, TransparentBlt = 116,
+  GradientFill = 118, SetLinkedUfis = 119, SetTextJustification = 120, ColorMatchToTargetW = 121,
   CreateColorSpaceW = 122,
   Last = 122,
 };
@@ -96,8 +99,10 @@ enum : int { FillAlternate = 1, FillWinding = 2 };
 // Text alignment bits.
 enum : std::uint32_t { AlignUpdateCp = 1, AlignRight = 2, AlignCenter = 6, AlignHorizontalMask = 6,
                        AlignBottom = 8, AlignBaseline = 24, AlignVerticalMask = 24 };
-// ExtTextOut options.
-enum : std::uint32_t { TextOpaque = 2, TextClipped = 4, TextGlyphIndex = 0x10, TextPdy = 0x2000 };
+// ExtTextOut options; SmallTextOut adds two of its own: no rectangle in the
+// record, and characters of 8 bits.
+enum : std::uint32_t { TextOpaque = 2, TextClipped = 4, TextGlyphIndex = 0x10, TextNoRect = 0x100,
+                       TextSmallChars = 0x200, TextPdy = 0x2000 };
 // Pen styles.
 enum : std::uint32_t { PenSolid = 0, PenDash, PenDot, PenDashDot, PenDashDotDot, PenNull,
                        PenInsideFrame, PenUserStyle, PenAlternate, PenStyleMask = 0xF,

@@ -94,6 +94,13 @@ void TRoundRect::Describe(TRecordTrace& trace) const { trace("corner", Corner)("
 TArc TArc::Read(const TFixedRecord<MinSize>& f) { return {YXAt<6>(f), YXAt<10>(f), BoxAt<14>(f)}; }
 void TArc::Describe(TRecordTrace& trace) const { trace("box", Box)("start", Start)("end", End); }
 
+TSetTextJustification TSetTextJustification::Read(const TFixedRecord<MinSize>& f) {
+  return {f.U16<6>(), f.U16<8>()};
+}
+void TSetTextJustification::Describe(TRecordTrace& trace) const {
+  trace("break-count", BreakCount)("break-extra", BreakExtra);
+}
+
 TScaleWindowExt TScaleWindowExt::Read(const TFixedRecord<MinSize>& f) {
   return {f.I16<6>(), f.I16<8>(), f.I16<10>(), f.I16<12>()};
 }

@@ -84,6 +84,15 @@ struct TScaleWindowExt {
   void Describe(TRecordTrace& trace) const;
 };
 
+// Break count at 6, then the total extra space (logical units) shared among
+// that many break characters at 8.
+struct TSetTextJustification {
+  static constexpr std::size_t MinSize = 10;
+  std::uint16_t BreakCount = 0, BreakExtra = 0;
+  static TSetTextJustification Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
 // Colour at 6, point at 10.
 struct TSetPixel {
   static constexpr std::size_t MinSize = 14;

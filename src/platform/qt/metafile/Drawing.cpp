@@ -181,6 +181,23 @@ double EllipseAngle(const QRectF& box, QPointF p) {
   return std::atan2(-(p.y() - c.y()) / ry, (p.x() - c.x()) / rx) * 180 / Pi;
 }
 
+// The font's own advances widened by the justification in force, in target
+// pixels: CharExtra after every character, and the break extra (rounded to
+// whole pixels, as the system rounds it) shared among BreakCount spaces, each
+// space taking its share. Empty when there is nothing to add. Text that gives
+// its own advances keeps them: the system adds no justification to those.
+std::vector<double> JustifiedAdvances(const TPlaybackState& s, const QString& text, const QFontMetricsF& metrics,
+                                      double xs) {
+  const double charExtra = s.Dc.CharExtra * xs;
+  const double breakExtra = s.Dc.BreakCount > 0 ? std::round(s.Dc.BreakExtra * xs) / s.Dc.BreakCount : 0;
+  if (charExtra == 0 && breakExtra == 0) return {};
+  std::vector<double> advances;
+  advances.reserve(static_cast<std::size_t>(text.size()));
+  for (const QChar c : text)
+    advances.push_back(metrics.horizontalAdvance(c) + charExtra + (c == u' ' ? breakExtra : 0));
+  return advances;
+}
+
 }  // namespace
 
 void DrawFigure(TPlaybackState& s, const QPainterPath& logical, TFigureKind kind) {
@@ -347,7 +364,12 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
     if (std::isfinite(stretch)) font.setStretch(static_cast<int>(std::clamp(stretch, 25.0, 400.0)));
   }
   const QFontMetricsF metrics(font);
-  if (advances.empty()) total = metrics.horizontalAdvance(run.Text);
+  if (advances.empty()) {
+    advances = JustifiedAdvances(s, run.Text, metrics, xs);
+    total = advances.empty() ? metrics.horizontalAdvance(run.Text)
+                             : std::accumulate(advances.begin(), advances.end(), 0.0);
+    if (!std::isfinite(total)) return;
+  }
 
   double x = 0;
   switch (s.Dc.TextAlign & gdi::AlignHorizontalMask) {

@@ -131,18 +131,28 @@ void AngleArc(TPlaybackState& s, const emr::TAngleArc& r) {
   ContinueWithArc(s, arc);
 }
 
-void DrawTextBlock(TPlaybackState& s, const emr::TTextBlock& b) {
-  if (b.Options & gdi::TextGlyphIndex) return;  // glyph numbers of a font we do not have
-  if (!b.Text) return;
+// Text at `reference`; the rectangle counts only where the options ask for
+// an opaque or a clipping one, as it does for the system.
+void DrawText(TPlaybackState& s, TPointL reference, std::uint32_t options, const TRectL* rect,
+              const std::u16string& text, const std::vector<std::int32_t>& advances) {
+  if (options & gdi::TextGlyphIndex) return;  // glyph numbers of a font we do not have
   TTextRun run;
-  run.Reference = PointOf(b.Reference);
-  run.Options = b.Options;
-  if (b.Options & (gdi::TextOpaque | gdi::TextClipped)) run.Rect = BoxOf(b.Rect);
-  run.Text = QString::fromStdU16String(*b.Text);
-  run.Advances.assign(b.Advances.begin(), b.Advances.end());
+  run.Reference = PointOf(reference);
+  run.Options = options;
+  if (rect && (options & (gdi::TextOpaque | gdi::TextClipped))) run.Rect = BoxOf(*rect);
+  run.Text = QString::fromStdU16String(text);
+  run.Advances.assign(advances.begin(), advances.end());
   DrawTextRun(s, run);
 }
+void DrawTextBlock(TPlaybackState& s, const emr::TTextBlock& b) {
+  if (b.Text) DrawText(s, b.Reference, b.Options, &b.Rect, *b.Text, b.Advances);
+}
 void ExtTextOut(TPlaybackState& s, const emr::TExtTextOut& r) { DrawTextBlock(s, r.Block); }
+// The font's own advances; without a rectangle in the record there is none to
+// clip to or fill.
+void SmallTextOut(TPlaybackState& s, const emr::TSmallTextOut& r) {
+  if (r.Text) DrawText(s, r.Reference, r.Options, r.Rect ? &*r.Rect : nullptr, *r.Text, {});
+}
 // The blocks are drawn in turn.
 void PolyTextOut(TPlaybackState& s, const emr::TPolyTextOut& r) {
   if (r.Blocks)
@@ -491,8 +501,11 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TCreateDibPatternBrush, &CreateDibPatternBrush>(emr::CreateDIBPatternBrushPt),  // objects
     Row<emr::TExtCreatePen, &ExtCreatePen>(emr::ExtCreatePen),  // objects
     Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpace),  // objects
+    Row<emr::TSmallTextOut, &SmallTextOut>(emr::SmallTextOut),  // drawing
     Row<emr::TAlphaBlend, &AlphaBlend>(emr::AlphaBlend),  // bitmaps
     Row<emr::TStretchBlt, &TransparentBlt>(emr::TransparentBlt),  // bitmaps
+    Row<emr::TSetTextJustification, &common::SetTextJustification<emr::TSetTextJustification>>(
+        emr::SetTextJustification),  // state
     Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpaceW),  // objects
 };
 

@@ -68,6 +68,12 @@ struct TDcState {
   std::uint32_t TextColor = 0x000000, BkColor = 0xFFFFFF;
   int BkMode = gdi::BkOpaque;
   std::uint32_t TextAlign = 0;
+  // Text justification: extra logical units shared among the break
+  // characters (spaces) of text drawn with the font's own advances, and
+  // extra units after every character of it.
+  double BreakExtra = 0;
+  int BreakCount = 0;
+  double CharExtra = 0;
   int PolyFillMode = gdi::FillAlternate;
   int Rop2 = gdi::Rop2CopyPen;
   int ArcDirection = gdi::ArcCounterClockwise;

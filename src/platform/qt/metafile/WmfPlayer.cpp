@@ -124,6 +124,11 @@ void ScaleWindowExt(TPlaybackState& s, const meta::TScaleWindowExt& r) {
   if (scaled.x() != 0 && scaled.y() != 0) s.Dc.WindowExt = scaled;
 }
 void RestoreDC(TPlaybackState& s, const meta::TWordRecord& r) { s.RestoreDC(static_cast<std::int16_t>(r.Value)); }
+// Extra logical units after every character of text drawn with the font's own
+// advances; signed, as the call that records it takes it.
+void SetTextCharExtra(TPlaybackState& s, const meta::TWordRecord& r) {
+  s.Dc.CharExtra = static_cast<std::int16_t>(r.Value);
+}
 
 // ---- clipping --------------------------------------------------------------
 
@@ -185,6 +190,7 @@ constexpr TDispatchRow Table[] = {
     Row<meta::TWordRecord, &common::SetBkMode<meta::TWordRecord>>(meta::SetBkMode),  // state
     Row<meta::TWordRecord, &common::SetRop2<meta::TWordRecord>>(meta::SetRop2),  // state
     Row<meta::TWordRecord, &common::SetPolyFillMode<meta::TWordRecord>>(meta::SetPolyFillMode),  // state
+    Row<meta::TWordRecord, &SetTextCharExtra>(meta::SetTextCharExtra),  // state
     Row<meta::TWordRecord, &RestoreDC>(meta::RestoreDC),  // state
     Row<meta::TWordRecord, &SelectClipRegion>(meta::SelectClipRegion),  // clipping
     Row<meta::TWordRecord, &SelectObject>(meta::SelectObject),  // objects
@@ -195,6 +201,8 @@ constexpr TDispatchRow Table[] = {
     Row<meta::TEmptyRecord, &CreatePlaceholder>(meta::CreatePatternBrush),  // objects
     Row<meta::TColorRecord, &common::SetBkColor<meta::TColorRecord>>(meta::SetBkColor),  // state
     Row<meta::TColorRecord, &common::SetTextColor<meta::TColorRecord>>(meta::SetTextColor),  // state
+    Row<meta::TSetTextJustification, &common::SetTextJustification<meta::TSetTextJustification>>(
+        meta::SetTextJustification),  // state
     Row<meta::TPointRecord, &common::SetWindowOrg<meta::TPointRecord>>(meta::SetWindowOrg),  // state
     Row<meta::TPointRecord, &common::SetWindowExt<meta::TPointRecord>>(meta::SetWindowExt),  // state
     Row<meta::TPointRecord, &OffsetWindowOrg>(meta::OffsetWindowOrg),  // state
