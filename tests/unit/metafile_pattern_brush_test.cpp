@@ -1,7 +1,8 @@
 // Pattern brushes made from a bitmap of one bit: the system paints their 0
 // pixels in the text colour and their 1 pixels in the background colour in
 // force when the brush is used, whatever the bitmap's colour table says and
-// whatever the background mode. Deeper patterns keep their own colours.
+// whatever the background mode. Deeper patterns keep their own colours,
+// except in a mono brush, which paints them all in the text colour.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -100,6 +101,18 @@ TEST(MetafilePatternBrush, PatternBlitsAndRegionFillsUseTheSameColours) {
           .Finish());
   ExpectStripes(*canvas, 0, 0, 80, 80, Red, Blue);
   ExpectStripes(*canvas, 0, 160, 80, 240, Red, Blue);
+}
+
+TEST(MetafilePatternBrush, MonoBrushOfADeeperBitmapPaintsTheTextColour) {
+  const Bytes dib = mftest::Dib24({{0xFF0000, 0xFFFFFF}, {0x000000, 0x00FF00}});
+  auto canvas = mftest::Render(TEmfWriter()
+                                   .Add(emr::SetTextColor, {Teal})
+                                   .Add(emr::SetBkColor, {Plum})
+                                   .PatternBrush(emr::CreateMonoBrush, 1, RgbColours, dib, 40)
+                                   .NullPen()
+                                   .Rect(0, 0, 100, 100)
+                                   .Finish());
+  EXPECT_EQ(mftest::CountNear(*canvas, 0, 0, 100, 100, Teal), 100 * 100);
 }
 
 TEST(MetafilePatternBrush, DeeperPatternsKeepTheirOwnColours) {

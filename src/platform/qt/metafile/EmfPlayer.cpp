@@ -224,13 +224,12 @@ void ExtCreateFontIndirectW(TPlaybackState& s, const emr::TExtCreateFontIndirect
   s.CreateObject(r.Index, common::FontOf(r));
 }
 
-// CreateMonoBrush and CreateDIBPatternBrushPt: a bitmap of one bit makes a
-// monochrome brush either way (DecodePatternDib).
-void CreateDibPatternBrush(TPlaybackState& s, const emr::TCreateDibPatternBrush& r) {
+// The brush of a record's pattern bitmap; a bitmap of one bit makes a
+// monochrome brush (DecodePatternDib).
+TBrush PatternBrush(const TPlaybackState& s, const emr::TRecordBitmap& b) {
   TBrush brush;
   brush.Style = gdi::BrushDibPatternPt;
   brush.Color = 0x808080;  // what shows when the pattern cannot be read
-  const emr::TRecordBitmap& b = r.Bitmap;
   if (b.Info && b.Bits) {
     // A colour table of palette indices takes the palette selected now.
     if (auto pattern = DecodePatternDib(b.Info->Data(), b.InfoSize, b.Bits->Data(), b.BitsSize,
@@ -238,6 +237,25 @@ void CreateDibPatternBrush(TPlaybackState& s, const emr::TCreateDibPatternBrush&
       brush.Pattern = std::make_shared<const QImage>(std::move(pattern->Image));
       brush.Monochrome = pattern->Monochrome;
     }
+  }
+  return brush;
+}
+
+void CreateDibPatternBrush(TPlaybackState& s, const emr::TCreateDibPatternBrush& r) {
+  s.CreateObject(r.Index, PatternBrush(s, r.Bitmap));
+}
+
+// A monochrome brush made of a deeper bitmap paints the text colour alone,
+// whatever the bitmap holds (as libUEMF's author saw the system do with
+// 32-bit ones): every pixel is a 0.
+void CreateMonoBrush(TPlaybackState& s, const emr::TCreateDibPatternBrush& r) {
+  TBrush brush = PatternBrush(s, r.Bitmap);
+  if (brush.Pattern && !brush.Monochrome) {
+    QImage zeros(1, 1, QImage::Format_Mono);
+    zeros.setColorTable({qRgb(0, 0, 0), qRgb(0xFF, 0xFF, 0xFF)});
+    zeros.fill(0);
+    brush.Pattern = std::make_shared<const QImage>(std::move(zeros));
+    brush.Monochrome = true;
   }
   s.CreateObject(r.Index, brush);
 }
@@ -497,7 +515,7 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TPolyPoly, &PolyPolyline>(emr::PolyPolyline16),  // drawing
     Row<emr::TPolyPoly, &PolyPolygon>(emr::PolyPolygon16),  // drawing
     Row<emr::TPolyDraw, &PolyDraw>(emr::PolyDraw16),  // drawing
-    Row<emr::TCreateDibPatternBrush, &CreateDibPatternBrush>(emr::CreateMonoBrush),  // objects
+    Row<emr::TCreateDibPatternBrush, &CreateMonoBrush>(emr::CreateMonoBrush),  // objects
     Row<emr::TCreateDibPatternBrush, &CreateDibPatternBrush>(emr::CreateDIBPatternBrushPt),  // objects
     Row<emr::TExtCreatePen, &ExtCreatePen>(emr::ExtCreatePen),  // objects
     Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpace),  // objects
