@@ -98,7 +98,12 @@ QPen MakePen(const TPlaybackState& s, double scale, const QRectF& bounds, int el
     }
     switch (p.Style & gdi::PenJoinMask) {
       case gdi::PenJoinBevel: pen.setJoinStyle(Qt::BevelJoin); break;
-      case gdi::PenJoinMiter: pen.setJoinStyle(Qt::MiterJoin); break;
+      case gdi::PenJoinMiter:
+        // Qt's SVG miter is the system's: bevelled, not cut, past a limit
+        // counted in the same pen widths from the inner corner to the tip.
+        pen.setJoinStyle(Qt::SvgMiterJoin);
+        pen.setMiterLimit(s.Dc.MiterLimit);
+        break;
       default: pen.setJoinStyle(Qt::RoundJoin); break;
     }
   } else {

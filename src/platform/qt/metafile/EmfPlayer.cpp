@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/MetafileData.h"
@@ -325,6 +326,16 @@ void SetArcDirection(TPlaybackState& s, const emr::TValueRecord& r) {
     s.Dc.ArcDirection = static_cast<int>(r.Value);
 }
 
+// The record says an integer; the system writes the float its call takes.
+// The bits of any float from 1 up lie far above an integer limit anyone
+// sets, so those are read as a float. A limit below 1 is refused.
+void SetMiterLimit(TPlaybackState& s, const emr::TValueRecord& r) {
+  float asFloat = 0;
+  std::memcpy(&asFloat, &r.Value, sizeof asFloat);
+  const double limit = r.Value >= 0x3F800000u && r.Value < 0x7F800000u ? asFloat : static_cast<double>(r.Value);
+  if (limit >= 1) s.Dc.MiterLimit = limit;
+}
+
 // ---- clipping --------------------------------------------------------------
 
 void SelectClipPath(TPlaybackState& s, const emr::TValueRecord& r) { SelectClipPath(s, static_cast<int>(r.Value)); }
@@ -484,6 +495,7 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TArc, &ArcTo>(emr::ArcTo),  // drawing
     Row<emr::TPolyDraw, &PolyDraw>(emr::PolyDraw),  // drawing
     Row<emr::TValueRecord, &SetArcDirection>(emr::SetArcDirection),  // state
+    Row<emr::TValueRecord, &SetMiterLimit>(emr::SetMiterLimit),  // state
     Row<emr::TEmptyRecord, &BeginPath>(emr::BeginPath),  // paths
     Row<emr::TEmptyRecord, &EndPath>(emr::EndPath),  // paths
     Row<emr::TEmptyRecord, &CloseFigure>(emr::CloseFigure),  // paths

@@ -77,6 +77,9 @@ struct TDcState {
   int PolyFillMode = gdi::FillAlternate;
   int Rop2 = gdi::Rop2CopyPen;
   int ArcDirection = gdi::ArcCounterClockwise;
+  // The longest a miter join may be, in widths of the pen, from the inner
+  // corner to the tip; longer joins are bevelled.
+  double MiterLimit = 10;
   std::optional<QRegion> Clip;  // target pixels; none: the whole target
   QPointF Position;             // current position, logical
   std::shared_ptr<TLogPalette> Palette;  // none: the default palette
