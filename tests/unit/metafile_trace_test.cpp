@@ -170,6 +170,24 @@ Bytes WindowsBrushAndJustifiedText() {
       .Add(meta::SetTextJustification, {2, 30})  // break count, extra
       .Add(meta::SetTextCharExtra, {-2})
       .Add(meta::TextOut, {3, 'a' | ' ' << 8, 'b', 200, 20});  // length, text, y, x
+  // Device-dependent bitmaps: a pattern brush of one bit (fields, pointer,
+  // reserved bytes, rows), a stretched 24-bit bitmap, an inversion without one.
+  Bytes pattern;
+  for (int v : {0, 16, 2, 2}) Put(pattern, v, 2);  // type, width, height, bytes a row
+  pattern.push_back(1);                            // planes
+  pattern.push_back(1);                            // bits a pixel
+  pattern.insert(pattern.end(), 4 + 18, 0);
+  for (int row = 0; row < 2; ++row) Put(pattern, 0x0F0F, 2);
+  Bytes stretch;
+  for (int v : {0x0020, 0x00CC, 1, 2, 0, 0, 50, 100, 300, 10}) Put(stretch, v, 2);  // rop, source, destination
+  for (int v : {0, 2, 1, 6}) Put(stretch, v, 2);  // type, width, height, bytes a row
+  stretch.push_back(1);
+  stretch.push_back(24);
+  for (int v : {0, 0, 255, 255, 255, 255}) stretch.push_back(static_cast<std::uint8_t>(v));
+  w.Raw(0x01F9 /* CreatePatternBrush */, pattern)
+      .Add(meta::SelectObject, {1})
+      .Raw(0x0B23 /* StretchBlt */, stretch)
+      .Add(0x0922 /* BitBlt */, {0x0009, 0x0055, 0, 0, 0, 40, 40, 350, 350});  // inversion: reserved word, then fields
   return Placeable(w.Finish(), 0, 0, 400, 400, 1440);
 }
 

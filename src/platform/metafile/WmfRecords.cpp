@@ -219,6 +219,23 @@ void TDibCreatePatternBrush::Describe(TRecordTrace& trace) const {
   trace("style", Style)("usage", Usage)("bitmap-bytes", Bitmap.Size());
 }
 
+std::optional<TBitmap16> Bitmap16At(const TRecordView& record, std::uint64_t fieldsAt, std::uint64_t rowsAt) {
+  constexpr std::size_t FieldBytes = 10;
+  const auto part = record.Part(fieldsAt, FieldBytes);
+  if (!part || rowsAt > record.Size()) return std::nullopt;
+  const auto f = *TFixedRecord<FieldBytes>::Of(*part);
+  return TBitmap16{f.I16<2>(), f.I16<4>(), f.U16<6>(), f.U8<8>(), f.U8<9>(), record.Tail(rowsAt)};
+}
+void TBitmap16::Describe(TRecordTrace& trace) const {
+  trace("width", Width)("height", Height)("row-bytes", RowBytes)("planes", Planes)("bits-pixel", BitsPixel)
+       ("rows-bytes", Rows.Size());
+}
+
+TCreatePatternBrush TCreatePatternBrush::Read(const TFixedRecord<MinSize>& f) {
+  return {*Bitmap16At(f.View(), 6, 38)};  // both lie inside the fixed part
+}
+void TCreatePatternBrush::Describe(TRecordTrace& trace) const { Bitmap.Describe(trace); }
+
 TCreatePalette TCreatePalette::Read(const TFixedRecord<MinSize>& f) { return {ReadLogPalette(f.View(), 6)}; }
 void TCreatePalette::Describe(TRecordTrace& trace) const {
   if (Palette) trace("entries", Palette->Entries.size()); else trace.Missing("palette");

@@ -69,6 +69,25 @@ std::optional<TPatternImage> DecodePatternDib(const std::uint8_t* info, std::siz
 std::optional<TPatternImage> DecodePackedPatternDib(const std::uint8_t* data, std::size_t size,
                                                     const TDibRules& rules);
 
+// A device-dependent bitmap, as Windows metafiles' older records hold it:
+// `RowBytes` bytes a row, top row first, one plane of `BitsPixel` bits. Its
+// colours are the device's: the two given for one bit, the palette's entries
+// for 4 and 8 bits, 5-5-5 for 16 bits, blue, green, red for 24 and 32 bits.
+struct TDeviceBitmap {
+  int Width = 0, Height = 0, RowBytes = 0, Planes = 0, BitsPixel = 0;
+  const std::uint8_t* Rows = nullptr;
+  std::size_t RowsSize = 0;
+};
+// The part under `source` (counted from the top-left corner); `zero` and
+// `one` are the colours of a one-bit bitmap's pixels. Empty when the fields
+// are not those of a bitmap that can be shown, when the rows are fewer than
+// they say, when it exceeds MaxDibPixels, or when the source takes nothing.
+std::optional<TDibPart> DecodeDeviceBitmap(const TDeviceBitmap& bitmap, QRgb zero, QRgb one,
+                                           const TLogPalette& palette, const QRectF& source);
+// A pattern brush's device-dependent bitmap, whole; one of one bit is
+// monochrome, as DecodePatternDib's are.
+std::optional<TPatternImage> DecodeDevicePattern(const TDeviceBitmap& bitmap, const TLogPalette& palette);
+
 // 32 M pixels (128 MB as an image): far above what a picture pane shows.
 inline constexpr std::uint64_t MaxDibPixels = std::uint64_t{1} << 25;
 // Brush patterns are tiles; larger ones are not kept.
