@@ -53,7 +53,7 @@ enum : std::uint32_t {
   PolyBezierTo = 5, PolyPolyline = 7, SetRop2 = 20, OffsetClipRgn = 26, ScaleViewportExtEx = 31, ArcTo = 55,
   PolyDraw = 56, AbortPath = 68, StretchBlt = 77, SetDIBitsToDevice = 80, PolyTextOutA = 96, PolyBezier16 = 85,
   PolyBezierTo16 = 88, PolylineTo16 = 89, PolyPolyline16 = 90, CreateColorSpace = 99, TransparentBlt = 116,
-  CreateColorSpaceW = 122,
+  CreateColorSpaceW = 122, SetBrushOrgEx = 13, SetMetaRgn = 28, FlattenPath = 65, WidenPath = 66,
 };
 
 constexpr std::int64_t XY(int x, int y) { return static_cast<std::uint16_t>(x) | (static_cast<std::uint16_t>(y) << 16); }
@@ -349,6 +349,42 @@ std::vector<Case> Cases() {
     TEmfWriter draw = Inked();
     draw.Add(emr::PolyDraw16, {0, 0, 0, 0, 3, XY(20, 50), XY(280, 50), XY(280, 250), 6 | 2 << 8 | 2 << 16});
     add("PolyDraw16", draw, {{150, 50, Black}, {280, 150, Black}, {150, 250, Background}});
+  }
+  {
+    // A vertical hatch's lines fall on x = 3 of every 8 pixels, over the white background.
+    TEmfWriter w;
+    w.Brush(1, 2, Red, 1).NullPen().Rect(0, 0, 100, 50);
+    w.Add(e::SetBrushOrgEx, {2, 0}).Rect(0, 50, 100, 100);
+    add("SetBrushOrgEx moves where the hatch starts", w,
+        {{3, 25, Red}, {5, 25, White}, {3, 75, White}, {5, 75, Red}});
+  }
+  {
+    // The clip (0, 0)-(100, 100) becomes the meta region; a clip set after it
+    // is limited by it, and a restore brings the meta region back as it was.
+    TEmfWriter w = Filled();
+    Bytes p;
+    Put(p, 48, 4);
+    Put(p, 5, 4);  // copy
+    for (std::int64_t v : Region(50, 50, 250, 250)) Put(p, static_cast<std::uint32_t>(v), 4);
+    w.Add(emr::SaveDC, {}).Add(emr::IntersectClipRect, {0, 0, 100, 100}).Add(e::SetMetaRgn, {});
+    w.Raw(emr::ExtSelectClipRgn, p).Rect(0, 0, 305, 377);
+    w.Add(emr::RestoreDC, {-1}).Brush(3, 0, Blue).Rect(200, 200, 300, 300);
+    add("SetMetaRgn", w, {{75, 75, Red}, {150, 150, Background}, {25, 25, Background}, {250, 250, Blue}});
+  }
+  {
+    // A line 200 long made into the area a pen 40 wide covers, then filled.
+    TEmfWriter w;
+    w.Brush(1, 0, Red).Add(emr::ExtCreatePen, {2, 0, 0, 0, 0, 0x10000 | 0x200, 40, 0, Black, 0, 0});
+    w.Add(emr::SelectObject, {2}).Add(emr::BeginPath, {}).Add(emr::MoveToEx, {50, 150}).Add(emr::LineTo, {250, 150});
+    w.Add(emr::EndPath, {}).Add(e::WidenPath, {}).Add(emr::FillPath, {0, 0, 0, 0});
+    add("WidenPath", w, {{150, 140, Red}, {150, 165, Red}, {150, 180, Background}, {30, 150, Background}});
+  }
+  {
+    TEmfWriter w = Inked();
+    w.Add(emr::BeginPath, {});
+    Points(w, emr::PolyBezier, {20, 100, 20, 20, 100, 20, 100, 100});
+    w.Add(emr::EndPath, {}).Add(e::FlattenPath, {}).Add(emr::StrokePath, {0, 0, 0, 0});
+    add("FlattenPath: the curve drawn as lines looks the same", w, {{60, 40, Black}, {60, 90, Background}});
   }
   for (std::uint32_t type : {e::CreateColorSpace, e::CreateColorSpaceW}) {
     // A colour space takes the brush's slot: selecting it leaves blue selected.

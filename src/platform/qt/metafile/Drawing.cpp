@@ -58,15 +58,23 @@ QBrush MonochromeBrush(const TPlaybackState& s, const QImage& pattern) {
   return QBrush(tile.convertToFormat(QImage::Format_RGB32));
 }
 
+// A hatch or pattern starting at the brush origin, in target pixels.
+QBrush FromOrigin(const TPlaybackState& s, QBrush brush) {
+  const QPointF origin = s.ToTarget().map(s.Dc.BrushOrigin);
+  if (std::fabs(origin.x()) < 1e6 && std::fabs(origin.y()) < 1e6)  // false for what is not finite
+    brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
+  return brush;
+}
+
 QBrush MakeBrush(const TPlaybackState& s, const TBrush& brush) {
   switch (brush.Style) {
     case gdi::BrushNull: return Qt::NoBrush;
-    case gdi::BrushHatched: return HatchBrush(s, brush);
+    case gdi::BrushHatched: return FromOrigin(s, HatchBrush(s, brush));
     case gdi::BrushPattern:
     case gdi::BrushDibPattern:
     case gdi::BrushDibPatternPt:
       if (brush.Pattern && !brush.Pattern->isNull())
-        return brush.Monochrome ? MonochromeBrush(s, *brush.Pattern) : QBrush(*brush.Pattern);
+        return FromOrigin(s, brush.Monochrome ? MonochromeBrush(s, *brush.Pattern) : QBrush(*brush.Pattern));
       return QBrush(s.ColorRef(brush.Color));
     default: return QBrush(s.ColorRef(brush.Color));
   }
@@ -266,6 +274,24 @@ void DrawRectangle(TPlaybackState& s, const QRectF& logical) {
   QPainterPath path;
   path.addRect(logical.normalized());
   DrawFigure(s, path, TFigureKind::Closed);
+}
+
+void FlattenPath(TPlaybackState& s) {
+  if (s.PathOpen) return;
+  QPainterPath lines;
+  for (const QPolygonF& figure : s.Path.toSubpathPolygons()) lines.addPolygon(figure);
+  s.Path = lines;
+}
+
+void WidenPath(TPlaybackState& s) {
+  if (s.PathOpen || s.Path.isEmpty() || !Finite(s.Path.controlPointRect())) return;
+  const QTransform t = s.LogicalToTarget();
+  const double scale = TPlaybackState::Usable(t) ? AreaScale(t) : 1.0;
+  QPen pen = MakePen(s, scale, s.Path.controlPointRect(), s.Path.elementCount());
+  if (pen.style() == Qt::NoPen) return;
+  if (pen.widthF() < 1) pen.setWidthF(1);  // Qt's one-pixel line is one pixel wide here
+  // The outline of the stroke, its overlaps merged, so that either fill rule fills all of it.
+  s.Path = QPainterPathStroker(pen).createStroke(s.Path).simplified();
 }
 
 void UsePath(TPlaybackState& s, TPathUse use) {

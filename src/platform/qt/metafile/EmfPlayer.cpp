@@ -294,6 +294,7 @@ void SetViewportExtEx(TPlaybackState& s, const emr::TPointRecord& r) {
   if (r.Point.X != 0 && r.Point.Y != 0) s.Dc.ViewportExt = PointOf(r.Point);
 }
 void SetViewportOrgEx(TPlaybackState& s, const emr::TPointRecord& r) { s.Dc.ViewportOrg = PointOf(r.Point); }
+void SetBrushOrgEx(TPlaybackState& s, const emr::TPointRecord& r) { s.Dc.BrushOrigin = PointOf(r.Point); }
 
 void ScaleExtent(QPointF& extent, const emr::TScaleExtent& r) {
   const double xn = r.XNum, xd = r.XDenom, yn = r.YNum, yd = r.YDenom;
@@ -339,6 +340,7 @@ void SetMiterLimit(TPlaybackState& s, const emr::TValueRecord& r) {
 // ---- clipping --------------------------------------------------------------
 
 void SelectClipPath(TPlaybackState& s, const emr::TValueRecord& r) { SelectClipPath(s, static_cast<int>(r.Value)); }
+void SetMetaRgn(TPlaybackState& s, const emr::TEmptyRecord&) { s.SetMetaRegion(); }
 
 void ExtSelectClipRgn(TPlaybackState& s, const emr::TExtSelectClipRgn& r) {
   const int mode = static_cast<int>(r.Mode);
@@ -361,6 +363,8 @@ void CloseFigure(TPlaybackState& s, const emr::TEmptyRecord&) { CloseFigure(s); 
 void FillPath(TPlaybackState& s, const emr::TEmptyRecord&) { UsePath(s, TPathUse::Fill); }
 void StrokeAndFillPath(TPlaybackState& s, const emr::TEmptyRecord&) { UsePath(s, TPathUse::StrokeAndFill); }
 void StrokePath(TPlaybackState& s, const emr::TEmptyRecord&) { UsePath(s, TPathUse::Stroke); }
+void FlattenPath(TPlaybackState& s, const emr::TEmptyRecord&) { FlattenPath(s); }
+void WidenPath(TPlaybackState& s, const emr::TEmptyRecord&) { WidenPath(s); }
 void AbortPath(TPlaybackState& s, const emr::TEmptyRecord&) {
   s.PathOpen = false;
   s.Path = QPainterPath();
@@ -458,6 +462,7 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TPointRecord, &common::SetWindowOrg<emr::TPointRecord>>(emr::SetWindowOrgEx),  // state
     Row<emr::TPointRecord, &SetViewportExtEx>(emr::SetViewportExtEx),  // state
     Row<emr::TPointRecord, &SetViewportOrgEx>(emr::SetViewportOrgEx),  // state
+    Row<emr::TPointRecord, &SetBrushOrgEx>(emr::SetBrushOrgEx),  // state
     Row<emr::TSetPixelV, &SetPixelV>(emr::SetPixelV),  // drawing
     Row<emr::TValueRecord, &SetMapMode>(emr::SetMapMode),  // state
     Row<emr::TValueRecord, &common::SetBkMode<emr::TValueRecord>>(emr::SetBkMode),  // state
@@ -468,6 +473,7 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TColorRecord, &common::SetBkColor<emr::TColorRecord>>(emr::SetBkColor),  // state
     Row<emr::TPointRecord, &common::OffsetClipRgn<emr::TPointRecord>>(emr::OffsetClipRgn),  // clipping
     Row<emr::TPointRecord, &common::MoveTo<emr::TPointRecord>>(emr::MoveToEx),  // drawing
+    Row<emr::TEmptyRecord, &SetMetaRgn>(emr::SetMetaRgn),  // clipping
     Row<emr::TBoxRecord, &common::ExcludeClipRect<emr::TBoxRecord>>(emr::ExcludeClipRect),  // clipping
     Row<emr::TBoxRecord, &common::IntersectClipRect<emr::TBoxRecord>>(emr::IntersectClipRect),  // clipping
     Row<emr::TScaleExtent, &ScaleViewportExtEx>(emr::ScaleViewportExtEx),  // state
@@ -502,6 +508,8 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TEmptyRecord, &FillPath>(emr::FillPath),  // paths
     Row<emr::TEmptyRecord, &StrokeAndFillPath>(emr::StrokeAndFillPath),  // paths
     Row<emr::TEmptyRecord, &StrokePath>(emr::StrokePath),  // paths
+    Row<emr::TEmptyRecord, &FlattenPath>(emr::FlattenPath),  // paths
+    Row<emr::TEmptyRecord, &WidenPath>(emr::WidenPath),  // paths
     Row<emr::TValueRecord, &SelectClipPath>(emr::SelectClipPath),  // clipping
     Row<emr::TEmptyRecord, &AbortPath>(emr::AbortPath),  // paths
     Row<emr::TFillRgn, &FillRgn>(emr::FillRgn),  // drawing

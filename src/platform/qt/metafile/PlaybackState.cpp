@@ -134,7 +134,7 @@ void TPlaybackState::RestoreDC(int which) {
   } else {
     return;
   }
-  bool clipChanged = Dc.Clip != saved_[keep].Clip;
+  bool clipChanged = Dc.Clip != saved_[keep].Clip || Dc.MetaClip != saved_[keep].MetaClip;
   Dc = std::move(saved_[keep]);
   saved_.resize(keep);
   if (clipChanged) ApplyClip();
@@ -180,6 +180,11 @@ void TPlaybackState::SetClip(std::optional<QRegion> clip) {
   ApplyClip();
 }
 
+void TPlaybackState::SetMetaRegion() {
+  Dc.MetaClip = Dc.MetaClip ? ClipOrTarget() & *Dc.MetaClip : ClipOrTarget();
+  SetClip(std::nullopt);
+}
+
 QRegion TPlaybackState::ClipOrTarget() const {
   return Dc.Clip ? *Dc.Clip : QRegion(target_.toAlignedRect());
 }
@@ -208,6 +213,7 @@ void TPlaybackState::ApplyClip() {
     painter_.setClipRegion(*Dc.Clip, Qt::IntersectClip);
   else
     painter_.setClipRect(target_, Qt::IntersectClip);
+  if (Dc.MetaClip) painter_.setClipRegion(*Dc.MetaClip, Qt::IntersectClip);
 }
 
 }  // namespace vcl::mf

@@ -81,6 +81,10 @@ struct TDcState {
   // corner to the tip; longer joins are bevelled.
   double MiterLimit = 10;
   std::optional<QRegion> Clip;  // target pixels; none: the whole target
+  // The meta region SetMetaRgn makes of the clip: it limits drawing whatever
+  // the clip becomes after it. Target pixels; none: no limit.
+  std::optional<QRegion> MetaClip;
+  QPointF BrushOrigin;          // where patterns and hatches start, the metafile's device units
   QPointF Position;             // current position, logical
   std::shared_ptr<TLogPalette> Palette;  // none: the default palette
 };
@@ -149,6 +153,8 @@ class TPlaybackState {
 
   // Sets the clip and hands it to the painter.
   void SetClip(std::optional<QRegion> clip);
+  // The clip joins the meta region, and is reset to none.
+  void SetMetaRegion();
   // The clip as a region (the whole target when there is none).
   QRegion ClipOrTarget() const;
   // The part of a polygon in target pixels that lies on the target (with a

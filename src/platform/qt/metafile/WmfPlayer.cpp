@@ -84,7 +84,7 @@ void DibCreatePatternBrush(TPlaybackState& s, const meta::TDibCreatePatternBrush
   brush.Color = 0x808080;
   // A colour table of palette indices takes the palette selected now.
   // A pattern style takes the table as colours, whatever the usage says.
-  const std::uint32_t usage = r.Style == gdi::BrushPattern ? gdi::DibRgbColors : r.Usage;
+  const std::uint32_t usage = r.Style == gdi::BrushPattern ? std::uint32_t{gdi::DibRgbColors} : r.Usage;
   if (auto pattern = DecodePackedPatternDib(r.Bitmap.Data(), r.Bitmap.Size(), RecordDibRules(usage, s.Palette()))) {
     brush.Pattern = std::make_shared<const QImage>(std::move(pattern->Image));
     brush.Monochrome = pattern->Monochrome;
