@@ -401,6 +401,36 @@ std::vector<Case> Cases() {
 
 TEST(MetafileRecordTable, EnhancedRecordsDrawWhatTheySay) { Check(e::Cases()); }
 
+TEST(MetafileRecordTable, EveryBinaryRasterOperation) {
+  // A brush P over what is drawn D, channel by channel, for the sixteen operations in order.
+  constexpr std::uint32_t P = Rgb(0xF0, 0xCC, 0x0F), D = Rgb(0x3C, 0xAA, 0x55);
+  const std::function<std::uint32_t(std::uint32_t, std::uint32_t)> ops[] = {
+      [](std::uint32_t, std::uint32_t) { return 0u; },             // black
+      [](std::uint32_t p, std::uint32_t d) { return ~(p | d); },   // not merge pen
+      [](std::uint32_t p, std::uint32_t d) { return ~p & d; },     // mask not pen
+      [](std::uint32_t p, std::uint32_t) { return ~p; },           // not copy pen
+      [](std::uint32_t p, std::uint32_t d) { return p & ~d; },     // mask pen not
+      [](std::uint32_t, std::uint32_t d) { return ~d; },           // not
+      [](std::uint32_t p, std::uint32_t d) { return p ^ d; },      // xor pen
+      [](std::uint32_t p, std::uint32_t d) { return ~(p & d); },   // not mask pen
+      [](std::uint32_t p, std::uint32_t d) { return p & d; },      // mask pen
+      [](std::uint32_t p, std::uint32_t d) { return ~(p ^ d); },   // not xor pen
+      [](std::uint32_t, std::uint32_t d) { return d; },            // no-op
+      [](std::uint32_t p, std::uint32_t d) { return ~p | d; },     // merge not pen
+      [](std::uint32_t p, std::uint32_t) { return p; },            // copy pen
+      [](std::uint32_t p, std::uint32_t d) { return p | ~d; },     // merge pen not
+      [](std::uint32_t p, std::uint32_t d) { return p | d; },      // merge pen
+      [](std::uint32_t, std::uint32_t) { return 0xFFFFFFu; },      // white
+  };
+  for (int op = 1; op <= 16; ++op) {
+    TEmfWriter w;
+    w.Brush(1, 0, D).NullPen().Rect(0, 0, 305, 377).Brush(2, 0, P).Add(e::SetRop2, {op}).Rect(50, 50, 150, 150);
+    auto canvas = mftest::Render(w.Finish());
+    EXPECT_COLOR(*canvas, 100, 100, ops[op - 1](P, D) & 0xFFFFFF) << "operation " << op;
+    EXPECT_COLOR(*canvas, 200, 200, D) << "operation " << op;
+  }
+}
+
 TEST(MetafileRecordTable, EnhancedEightBitText) {
   // ExtTextOutA and PolyTextOutA: 8-bit characters, read as Latin-1.
   TEmfWriter w;

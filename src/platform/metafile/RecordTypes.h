@@ -120,9 +120,10 @@ enum : int { RegionAnd = 1, RegionOr, RegionXor, RegionDiff, RegionCopy };
 enum : int { WorldIdentity = 1, WorldLeftMultiply, WorldRightMultiply, WorldSet };
 // Arc directions.
 enum : int { ArcCounterClockwise = 1, ArcClockwise = 2 };
-// Binary raster operations: those that change what is drawn.
-enum : int { Rop2Black = 1, Rop2NotCopyPen = 4, Rop2Not = 6, Rop2XorPen = 7, Rop2NotXorPen = 9, Rop2Nop = 11,
-             Rop2CopyPen = 13, Rop2White = 16 };
+// Binary raster operations: how the pen or brush (P) meets what is drawn (D).
+enum : int { Rop2Black = 1, Rop2NotMergePen, Rop2MaskNotPen, Rop2NotCopyPen, Rop2MaskPenNot, Rop2Not, Rop2XorPen,
+             Rop2NotMaskPen, Rop2MaskPen, Rop2NotXorPen, Rop2Nop, Rop2MergeNotPen, Rop2CopyPen, Rop2MergePenNot,
+             Rop2MergePen, Rop2White };
 // Ternary raster operations the bitmap records use.
 enum : std::uint32_t { RopBlackness = 0x00000042, RopDstInvert = 0x00550009, RopSrcInvert = 0x00660046,
                        RopSrcAnd = 0x008800C6, RopMergePaint = 0x00BB0226, RopSrcCopy = 0x00CC0020,

@@ -151,13 +151,23 @@ QPen MakePen(const TPlaybackState& s, double scale, const QRectF& bounds, int el
   return pen;
 }
 
+// Each binary raster operation as Qt's raster operation of the same logic;
+// black and white are drawn as those colours instead (MakePen, DrawTargetPath).
 void SetRop2(TPlaybackState& s) {
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
   switch (s.Dc.Rop2) {
+    case gdi::Rop2NotMergePen: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
+    case gdi::Rop2MaskNotPen: mode = QPainter::RasterOp_NotSourceAndDestination; break;
+    case gdi::Rop2NotCopyPen: mode = QPainter::RasterOp_NotSource; break;
+    case gdi::Rop2MaskPenNot: mode = QPainter::RasterOp_SourceAndNotDestination; break;
     case gdi::Rop2Not: mode = QPainter::RasterOp_NotDestination; break;
     case gdi::Rop2XorPen: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case gdi::Rop2NotMaskPen: mode = QPainter::RasterOp_NotSourceOrNotDestination; break;
+    case gdi::Rop2MaskPen: mode = QPainter::RasterOp_SourceAndDestination; break;
     case gdi::Rop2NotXorPen: mode = QPainter::RasterOp_NotSourceXorDestination; break;
-    case gdi::Rop2NotCopyPen: mode = QPainter::RasterOp_NotSource; break;
+    case gdi::Rop2MergeNotPen: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+    case gdi::Rop2MergePenNot: mode = QPainter::RasterOp_SourceOrNotDestination; break;
+    case gdi::Rop2MergePen: mode = QPainter::RasterOp_SourceOrDestination; break;
     default: break;
   }
   s.Painter().setCompositionMode(mode);
