@@ -112,6 +112,15 @@ TDibFault ReadDibColourTable(TDibSource& source, const TDibRules& rules, TDibInf
   std::uint64_t count = h.ClrUsed;
   if (h.Core() || count == 0) count = Indexed(h.BitCount) ? (std::uint64_t{1} << h.BitCount) : 0;
   const std::uint64_t kept = Indexed(h.BitCount) ? std::min(count, std::uint64_t{1} << h.BitCount) : 0;
+  const TLogPalette& palette = rules.Palette ? *rules.Palette : DefaultPalette();
+  info.ColourTable.resize(static_cast<std::size_t>(kept));
+  if (rules.Colours == TDibColours::NoTable) {
+    // Every value a pixel can hold names the palette entry of that number.
+    info.ColourTable.resize(Indexed(h.BitCount) ? std::size_t{1} << h.BitCount : 0);
+    for (std::size_t i = 0; i < info.ColourTable.size(); ++i)
+      info.ColourTable[i] = palette.Colour(static_cast<std::uint32_t>(i));
+    return TDibFault::None;
+  }
   const bool indices = rules.Colours == TDibColours::PaletteIndices;
   const std::size_t entryBytes = indices ? 2 : h.Core() ? 3 : 4;
 
@@ -121,8 +130,6 @@ TDibFault ReadDibColourTable(TDibSource& source, const TDibRules& rules, TDibInf
   // (count - kept) * entryBytes cannot overflow: count is below 2^32.
   if (!source.Skip((count - kept) * entryBytes)) return TDibFault::Missing;
 
-  const TLogPalette& palette = rules.Palette ? *rules.Palette : DefaultPalette();
-  info.ColourTable.resize(static_cast<std::size_t>(kept));
   for (std::size_t i = 0; i < info.ColourTable.size(); ++i) {
     const std::uint8_t* entry = bytes + i * entryBytes;
     info.ColourTable[i] = indices ? palette.Colour(TByteReader::Load<std::uint16_t>(entry))

@@ -44,6 +44,7 @@ enum class TDibCompressions {
 enum class TDibColours {
   Rgb,             // blue, green, red (and a reserved byte after any header but the core one)
   PaletteIndices,  // 16-bit indices into the palette selected where the bitmap is drawn
+  NoTable,         // no table follows the header: the pixels index that palette themselves
 };
 
 struct TDibRules {
@@ -134,7 +135,8 @@ TDibFault ReadDibHeader(TDibSource& source, TDibHeaderSizes sizes, TDibHeader& h
 // the colours-used field says, or when that is 0 (and always after a core
 // header) 2, 16 or 256 for 1, 4 or 8 bits and none for deeper pixels. All of
 // it must be there, but only the entries the pixels can index are kept; the
-// rest are stepped over.
+// rest are stepped over. Under TDibColours::NoTable nothing is read, and the
+// kept entries are the palette's first ones.
 TDibFault ReadDibColourTable(TDibSource& source, const TDibRules& rules, TDibInfo& info);
 
 // Whether the header describes pixels that can be shown: a width not negative,

@@ -49,6 +49,54 @@ inline std::vector<std::uint8_t> Dib24(const std::vector<std::vector<std::uint32
   return out;
 }
 
+// A packed 1-bit DIB, bottom row first: `rows` are given top row first, one
+// character a pixel ('0' or '1', left first). `table` is its colour table as
+// 0x00BBGGRR values; empty for none (the pixels then index the palette).
+inline std::vector<std::uint8_t> Dib1(const std::vector<std::string>& rows, const std::vector<std::uint32_t>& table) {
+  std::vector<std::uint8_t> out;
+  const int height = static_cast<int>(rows.size()), width = static_cast<int>(rows[0].size());
+  Put(out, 40, 4);       // header size
+  Put(out, width, 4);    // width
+  Put(out, height, 4);   // height, positive: bottom row first
+  Put(out, 1, 2);        // planes
+  Put(out, 1, 2);        // bits per pixel
+  Put(out, 0, 4);        // compression: none
+  Put(out, 0, 4);        // image size: worked out
+  Put(out, 0, 4); Put(out, 0, 4);  // resolution
+  Put(out, table.size(), 4); Put(out, 0, 4);  // colours used, important
+  for (std::uint32_t bgr : table) Put(out, (bgr >> 16) | (bgr & 0xFF00) | ((bgr & 0xFF) << 16), 4);  // blue, green, red, 0
+  for (int y = height - 1; y >= 0; --y) {
+    std::vector<std::uint8_t> row((width + 31) / 32 * 4, 0);
+    for (int x = 0; x < width; ++x)
+      if (rows[y][x] == '1') row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
+// A packed 32-bit DIB (blue, green, red, alpha bytes), bottom row first: `rows`
+// top row first as 0xAARRGGBB. With `masks` the header says bit fields and the
+// three colour masks follow it (0xFF0000, 0xFF00, 0xFF), with no alpha mask.
+enum class TDib32Masks { None, ColourMasks };
+inline std::vector<std::uint8_t> Dib32(const std::vector<std::vector<std::uint32_t>>& rows,
+                                       TDib32Masks masks = TDib32Masks::None) {
+  std::vector<std::uint8_t> out;
+  const int height = static_cast<int>(rows.size()), width = static_cast<int>(rows[0].size());
+  Put(out, 40, 4);       // header size
+  Put(out, width, 4);    // width
+  Put(out, height, 4);   // height, positive: bottom row first
+  Put(out, 1, 2);        // planes
+  Put(out, 32, 2);       // bits per pixel
+  Put(out, masks == TDib32Masks::ColourMasks ? 3 : 0, 4);  // compression: none or bit fields
+  Put(out, 0, 4);        // image size: worked out
+  Put(out, 0, 4); Put(out, 0, 4);  // resolution
+  Put(out, 0, 4); Put(out, 0, 4);  // colours used, important
+  if (masks == TDib32Masks::ColourMasks) { Put(out, 0xFF0000, 4); Put(out, 0xFF00, 4); Put(out, 0xFF, 4); }
+  for (int y = height - 1; y >= 0; --y)
+    for (std::uint32_t argb : rows[y]) Put(out, argb, 4);
+  return out;
+}
+
 namespace emr {
 enum : std::uint32_t {
   Header = 1, PolyBezier = 2, Polygon = 3, Polyline = 4, PolylineTo = 6, PolyPolygon = 8,
@@ -65,6 +113,7 @@ enum : std::uint32_t {
   PolyPolygon16 = 91, ExtCreatePen = 95, PolyTextOutW = 97, GradientFill = 118,
   AngleArc = 41, Chord = 46, SetArcDirection = 57, FillRgn = 71, PaintRgn = 74, ExtTextOutA = 83,
   PolyDraw16 = 92, CreateDIBPatternBrushPt = 94, SetPixelV = 15, ScaleWindowExtEx = 32,
+  CreateMonoBrush = 93, SmallTextOut = 108, AlphaBlend = 114, SetTextJustification = 120,
 };
 }  // namespace emr
 
@@ -191,6 +240,52 @@ class TEmfWriter {
                                         FloatBits(dx), FloatBits(dy)});
   }
 
+  // CreateDIBPatternBrushPt or CreateMonoBrush of a packed DIB whose header
+  // and colour table take `infoBytes`, selected.
+  TEmfWriter& PatternBrush(std::uint32_t type, std::uint32_t slot, std::uint32_t usage,
+                           const std::vector<std::uint8_t>& dib, std::uint32_t infoBytes) {
+    std::vector<std::uint8_t> p;
+    Put(p, slot, 4);
+    Put(p, usage, 4);                                    // 0 colours, 1 palette indices, 2 no table
+    Put(p, 32, 4); Put(p, infoBytes, 4);                 // header offset, size
+    Put(p, 32 + infoBytes, 4); Put(p, dib.size() - infoBytes, 4);  // bits offset, size
+    p.insert(p.end(), dib.begin(), dib.end());
+    return Raw(type, p).Add(emr::SelectObject, {slot});
+  }
+  // AlphaBlend of a packed DIB (header and masks `infoBytes`) into the logical
+  // rectangle; `blend` holds the operation, flags, constant alpha and alpha
+  // format bytes, lowest first.
+  TEmfWriter& AlphaBlend(int x, int y, int cx, int cy, std::uint32_t blend, const std::vector<std::uint8_t>& dib,
+                         std::uint32_t infoBytes, int srcW, int srcH) {
+    std::vector<std::uint8_t> p;
+    for (int i = 0; i < 4; ++i) Put(p, 0, 4);            // bounds
+    for (int v : {x, y, cx, cy}) Put(p, static_cast<std::uint32_t>(v), 4);  // destination
+    Put(p, blend, 4);                                    // blend function
+    Put(p, 0, 4); Put(p, 0, 4);                          // source x, y
+    for (float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) Put(p, FloatBits(v), 4);  // source transform
+    Put(p, 0, 4);                                        // background colour
+    Put(p, 0, 4);                                        // usage: RGB
+    Put(p, 108, 4); Put(p, infoBytes, 4);                // header offset, size
+    Put(p, 108 + infoBytes, 4); Put(p, dib.size() - infoBytes, 4);  // bits offset, size
+    Put(p, srcW, 4); Put(p, srcH, 4);                    // source cx, cy
+    p.insert(p.end(), dib.begin(), dib.end());
+    return Raw(emr::AlphaBlend, p);
+  }
+  // SmallTextOut at (x, y): 8-bit characters with 0x200 in the options, else
+  // 16-bit; the rectangle is left out with 0x100.
+  TEmfWriter& SmallText(int x, int y, const std::u16string& text, std::uint32_t options,
+                        std::array<int, 4> rect = {0, 0, 0, 0}) {
+    std::vector<std::uint8_t> p;
+    Put(p, static_cast<std::uint32_t>(x), 4); Put(p, static_cast<std::uint32_t>(y), 4);  // reference point
+    Put(p, text.size(), 4);                              // characters
+    Put(p, options, 4);                                  // options
+    Put(p, 1, 4);                                        // graphics mode
+    Put(p, FloatBits(1), 4); Put(p, FloatBits(1), 4);    // scales
+    if (!(options & 0x100))
+      for (int v : rect) Put(p, static_cast<std::uint32_t>(v), 4);  // rectangle
+    for (char16_t c : text) Put(p, c, (options & 0x200) ? 1 : 2);
+    return Raw(emr::SmallTextOut, p);
+  }
   // The metafile's own palette, kept in the end record: 0x00BBGGRR values.
   TEmfWriter& EndPalette(std::vector<std::uint32_t> entries) {
     endPalette_ = std::move(entries);
@@ -241,6 +336,7 @@ enum : std::uint16_t {
   StretchDib = 0x0F43,
   SetTextAlign = 0x012E, SetPixel = 0x041F, RoundRect = 0x061C, PatBlt = 0x061D, Arc = 0x0817,
   Pie = 0x081A, DibBitBlt = 0x0940, ExtTextOut = 0x0A32, ScaleWindowExt = 0x0410,
+  DibCreatePatternBrush = 0x0142, SetTextJustification = 0x020A, SetTextCharExtra = 0x0108,
 };
 }  // namespace meta
 

@@ -189,4 +189,27 @@ TEST(MetafilePalette, BitmapsWithPaletteIndicesTakeTheSelectedPalette) {
   }
 }
 
+TEST(MetafilePalette, BitmapsWithoutAColourTableIndexTheSelectedPaletteThemselves) {
+  // Usage 2: no table follows the 40-byte header, pixel 0 shows entry 0 and
+  // pixel 1 entry 1. Read as colours, the four bytes of bits would be taken
+  // for a table and the bitmap would have no pixels left.
+  const Bytes dib = mftest::Dib1({"01"}, {});
+  Bytes p;
+  for (int i = 0; i < 4; ++i) Put(p, 0, 4);               // bounds
+  Put(p, 0, 4); Put(p, 0, 4);                              // destination
+  Put(p, 0, 4); Put(p, 0, 4); Put(p, 2, 4); Put(p, 1, 4);  // source rectangle
+  Put(p, 80, 4); Put(p, 40, 4);                            // header, no table
+  Put(p, 120, 4); Put(p, 4, 4);                            // bits
+  Put(p, 2, 4); Put(p, 0x00CC0020, 4);                     // no table, source copy
+  Put(p, 200, 4); Put(p, 100, 4);                          // destination size
+  p.insert(p.end(), dib.begin(), dib.end());
+  ASSERT_EQ(p.size(), 124u - 8);
+  TEmfWriter w;
+  CreatePalette(w, 1, {Rust, Teal, Plum}).Add(emr::SelectPalette, {1});
+  auto canvas = mftest::Render(w.Raw(81 /* StretchDIBits */, p).Finish());
+  EXPECT_COLOR(*canvas, 50, 50, Rust);
+  EXPECT_COLOR(*canvas, 150, 50, Teal);
+  EXPECT_COLOR(*canvas, 250, 50, Background);
+}
+
 }  // namespace

@@ -454,6 +454,36 @@ TEST(MetafilePlay, PolylineAndDashedPen) {
   EXPECT_LT(ink, 260);
 }
 
+TEST(MetafilePlay, MiterJoinsAreCutBeyondTheMiterLimit) {
+  // A V of a geometric pen 20 wide with mitered joins, its arms 28 degrees
+  // apart: the miter is 1 / sin 14 = 4.1 pen widths long, so it reaches 41
+  // pixels above the corner at (150, 100) under the default limit of 10 and
+  // under 4.5, and is bevelled (ending 3 pixels above it) under 4.
+  auto draw = [](std::initializer_list<std::int64_t> limit) {
+    TEmfWriter w;
+    if (limit.size() != 0) w.Add(58 /* SetMiterLimit */, limit);
+    w.Add(95 /* ExtCreatePen */, {1, 0, 0, 0, 0, 0x12200, 20, 0, Black, 0, 0}).Add(emr::SelectObject, {1});
+    w.Add(emr::Polyline16, {0, 0, 0, 0, 3, 100 | (300 << 16), 150 | (100 << 16), 200 | (300 << 16)});
+    return mftest::Render(w.Finish());
+  };
+  struct Case {
+    const char* Name;
+    std::initializer_list<std::int64_t> Limit;
+    bool Mitered;
+  } const cases[] = {
+      {"default", {}, true},
+      {"4.5 as the system writes it, a float", {mftest::FloatBits(4.5f)}, true},
+      {"4", {4}, false},
+      {"0 is refused", {0}, true},
+  };
+  for (const Case& c : cases) {
+    auto canvas = draw(c.Limit);
+    EXPECT_COLOR(*canvas, 150, 105, Black) << c.Name;
+    EXPECT_EQ(mftest::Near(canvas->Pixel(150, 70), Black, 30), c.Mitered) << c.Name;
+    EXPECT_COLOR(*canvas, 150, 50, Background) << c.Name;
+  }
+}
+
 TEST(MetafilePlay, CommentsAreSkipped) {
   auto canvas = mftest::Render(TEmfWriter()
                                    .Add(emr::GdiComment, {8, 0x2B464D45 /* "EMF+" */, 0x4001})

@@ -128,6 +128,69 @@ Bytes WindowsShapesTextBitmaps() {
   return Placeable(w.Finish(), 0, 0, 400, 400, 1440);
 }
 
+// Monochrome and colour pattern brushes, alpha blends, short text and justification.
+Bytes BrushesBlendsShortText() {
+  const Bytes stripes = Dib1(std::vector<std::string>(8, "00001111"), {});
+  const Bytes tabled = Dib1({"01", "10"}, {Rgb(0, 255, 0), Rgb(255, 255, 0)});
+  const Bytes alpha = Dib32({{0x00000000, 0x80800000, 0xFFFF0000}}, TDib32Masks::ColourMasks);
+  Bytes shortText;  // SmallTextOut announcing 9 characters of 8 bits and holding 2
+  for (int v : {5, 6, 9, 0x300, 1}) Put(shortText, static_cast<std::uint32_t>(v), 4);
+  Put(shortText, FloatBits(1), 4);
+  Put(shortText, FloatBits(1), 4);
+  for (char c : {'n', 'o'}) shortText.push_back(static_cast<std::uint8_t>(c));
+  return TEmfWriter()
+      .Add(emr::SetTextColor, {Rgb(255, 0, 0)})
+      .Add(emr::SetBkColor, {Rgb(0, 0, 255)})
+      .PatternBrush(emr::CreateMonoBrush, 1, 2, stripes, 40)  // palette-index usage, no table
+      .Rect(0, 0, 100, 100)
+      .PatternBrush(emr::CreateDIBPatternBrushPt, 2, 0, tabled, 48)
+      .Rect(100, 0, 200, 100)
+      .AlphaBlend(0, 100, 300, 100, 0x01FF0000, alpha, 52, 3, 1)  // per-pixel alpha, constant 255
+      .AlphaBlend(0, 200, 300, 50, 0x00400000, Dib24({{0xFF0000}}), 40, 1, 1)  // constant 0x40 alone
+      .Add(emr::SetTextJustification, {40, 1})
+      .SmallText(10, 260, u"a b", 0x300)  // no rectangle, 8-bit characters
+      .SmallText(10, 300, u"\u0416x", 4, {0, 290, 100, 340})  // clipped to its rectangle, 16-bit characters
+      .Raw(emr::SmallTextOut, shortText)
+      .Add(emr::SetTextJustification, {0, 0})
+      .Finish();
+}
+
+// The Windows forms of the same: a one-bit pattern brush, justification and
+// character extra.
+Bytes WindowsBrushAndJustifiedText() {
+  const Bytes dib = Dib1({"01", "10"}, {Rgb(0, 255, 0), Rgb(255, 255, 0)});
+  Bytes brush;
+  Put(brush, 5, 2);  // a DIB pattern
+  Put(brush, 0, 2);  // colours in the table
+  brush.insert(brush.end(), dib.begin(), dib.end());
+  TWmfWriter w;
+  w.Raw(meta::DibCreatePatternBrush, brush)
+      .Add(meta::SelectObject, {0})
+      .Rect(10, 10, 100, 100)
+      .Add(meta::SetTextJustification, {2, 30})  // break count, extra
+      .Add(meta::SetTextCharExtra, {-2})
+      .Add(meta::TextOut, {3, 'a' | ' ' << 8, 'b', 200, 20});  // length, text, y, x
+  // Device-dependent bitmaps: a pattern brush of one bit (fields, pointer,
+  // reserved bytes, rows), a stretched 24-bit bitmap, an inversion without one.
+  Bytes pattern;
+  for (int v : {0, 16, 2, 2}) Put(pattern, v, 2);  // type, width, height, bytes a row
+  pattern.push_back(1);                            // planes
+  pattern.push_back(1);                            // bits a pixel
+  pattern.insert(pattern.end(), 4 + 18, 0);
+  for (int row = 0; row < 2; ++row) Put(pattern, 0x0F0F, 2);
+  Bytes stretch;
+  for (int v : {0x0020, 0x00CC, 1, 2, 0, 0, 50, 100, 300, 10}) Put(stretch, v, 2);  // rop, source, destination
+  for (int v : {0, 2, 1, 6}) Put(stretch, v, 2);  // type, width, height, bytes a row
+  stretch.push_back(1);
+  stretch.push_back(24);
+  for (int v : {0, 0, 255, 255, 255, 255}) stretch.push_back(static_cast<std::uint8_t>(v));
+  w.Raw(0x01F9 /* CreatePatternBrush */, pattern)
+      .Add(meta::SelectObject, {1})
+      .Raw(0x0B23 /* StretchBlt */, stretch)
+      .Add(0x0922 /* BitBlt */, {0x0009, 0x0055, 0, 0, 0, 40, 40, 350, 350});  // inversion: reserved word, then fields
+  return Placeable(w.Finish(), 0, 0, 400, 400, 1440);
+}
+
 std::string Trace(const Bytes& bytes) {
   auto picture = mftest::Load(bytes);
   QImage image(mftest::PaneWidth, mftest::PaneHeight, QImage::Format_ARGB32_Premultiplied);
@@ -155,9 +218,18 @@ TEST(MetafileTrace, WindowsShapesTextAndBitmaps) {
   EXPECT_EQ(Trace(WindowsShapesTextBitmaps()), Kept("shapes-text-bitmaps.wmf.trace"));
 }
 
+TEST(MetafileTrace, EnhancedBrushesBlendsAndShortText) {
+  EXPECT_EQ(Trace(BrushesBlendsShortText()), Kept("brushes-blends-short-text.emf.trace"));
+}
+
+TEST(MetafileTrace, WindowsBrushAndJustifiedText) {
+  EXPECT_EQ(Trace(WindowsBrushAndJustifiedText()), Kept("brush-justified-text.wmf.trace"));
+}
+
 TEST(MetafileTrace, TracingChangesNothingDrawn) {
   // The same file played with and without a trace gives the same pixels.
-  for (const Bytes& bytes : {ShapesAndText(), BitmapsRegionsPalettes(), WindowsShapesTextBitmaps()}) {
+  for (const Bytes& bytes : {ShapesAndText(), BitmapsRegionsPalettes(), WindowsShapesTextBitmaps(),
+                             BrushesBlendsShortText(), WindowsBrushAndJustifiedText()}) {
     auto picture = mftest::Load(bytes);
     QImage traced(mftest::PaneWidth, mftest::PaneHeight, QImage::Format_ARGB32_Premultiplied);
     QImage plain = traced;

@@ -196,6 +196,35 @@ TExtTextOut TExtTextOut::Read(const TFixedRecord<MinSize>& f) {
 }
 void TExtTextOut::Describe(TRecordTrace& trace) const { Block.Describe(trace); }
 
+TSmallTextOut TSmallTextOut::Read(const TFixedRecord<MinSize>& f) {
+  constexpr std::size_t RectOffset = 36, RectBytes = 16;
+  TSmallTextOut t;
+  t.Reference = PointAt<8>(f);
+  t.Count = f.U32<16>();
+  t.Options = f.U32<20>();
+  std::uint64_t textAt = RectOffset;
+  if (!(t.Options & gdi::TextNoRect)) {
+    const auto rect = f.View().Part(RectOffset, RectBytes);
+    if (!rect) return t;
+    t.Rect = RectAt<0>(*TFixedRecord<RectBytes>::Of(*rect));
+    textAt += RectBytes;
+  }
+  t.Text = TextAt(f.View(), static_cast<std::uint32_t>(textAt), t.Count, !(t.Options & gdi::TextSmallChars));
+  return t;
+}
+void TSmallTextOut::Describe(TRecordTrace& trace) const {
+  trace("reference", Reference)("count", Count).Hex("options", Options);
+  if (Rect) trace("rect", *Rect); else trace.Missing("rect");
+  if (Text) trace("text", *Text); else trace.Missing("text");
+}
+
+TSetTextJustification TSetTextJustification::Read(const TFixedRecord<MinSize>& f) {
+  return {f.I32<8>(), f.I32<12>()};
+}
+void TSetTextJustification::Describe(TRecordTrace& trace) const {
+  trace("break-extra", BreakExtra)("break-count", BreakCount);
+}
+
 TPolyTextOut TPolyTextOut::Read(const TFixedRecord<MinSize>& f) {
   const bool wide = f.U32<0>() == PolyTextOutW;
   const TRecordView& record = f.View();
@@ -364,6 +393,20 @@ TStretchBlt TStretchBlt::Read(const TFixedRecord<MinSize>& f) {
 void TStretchBlt::Describe(TRecordTrace& trace) const {
   TBitBlt::Describe(trace);
   trace("source-size", SourceSize);
+}
+
+TAlphaBlend TAlphaBlend::Read(const TFixedRecord<MinSize>& f) {
+  TAlphaBlend b;
+  static_cast<TStretchBlt&>(b) = TStretchBlt::Read(f);
+  b.Operation = static_cast<std::uint8_t>(b.RasterOperation);
+  b.ConstantAlpha = static_cast<std::uint8_t>(b.RasterOperation >> 16);
+  b.AlphaFormat = static_cast<std::uint8_t>(b.RasterOperation >> 24);
+  return b;
+}
+void TAlphaBlend::Describe(TRecordTrace& trace) const {
+  trace("dest", Dest)("dest-size", DestSize)("source", Source)("source-size", SourceSize)("operation", Operation)
+       ("constant-alpha", ConstantAlpha)("alpha-format", AlphaFormat);
+  Bitmap.Describe(trace);
 }
 
 TSetDIBitsToDevice TSetDIBitsToDevice::Read(const TFixedRecord<MinSize>& f) {

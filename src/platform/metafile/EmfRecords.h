@@ -196,6 +196,30 @@ struct TExtTextOut {
   void Describe(TRecordTrace& trace) const;
 };
 
+// Reference point at 8, character count at 16, options at 20, graphics mode
+// and scales (24 to 36, not used), then the rectangle at 36 unless the options
+// say TextNoRect, then the characters: 8-bit ones (read as Latin-1, the low
+// bytes of the characters) with TextSmallChars, else 16-bit. The rectangle is
+// none when it is left out, the text none when it does not fit.
+struct TSmallTextOut {
+  static constexpr std::size_t MinSize = 36;
+  TPointL Reference;
+  std::uint32_t Count = 0, Options = 0;
+  std::optional<TRectL> Rect;
+  std::optional<std::u16string> Text;
+  static TSmallTextOut Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
+// Total extra space (logical units) at 8, the number of break characters it
+// is shared among at 12.
+struct TSetTextJustification {
+  static constexpr std::size_t MinSize = 16;
+  std::int32_t BreakExtra = 0, BreakCount = 0;
+  static TSetTextJustification Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
 // Bounds, graphics mode, scales, block count at 36, blocks from 40. None
 // when the blocks do not fit.
 struct TPolyTextOut {
@@ -376,6 +400,15 @@ struct TStretchBlt : TBitBlt {
   static constexpr std::size_t MinSize = 108;
   TPointL SourceSize;
   static TStretchBlt Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
+// A stretching transfer whose four bytes at 40 are a blend function: the
+// operation, flags (unused), the constant alpha applied to the whole bitmap,
+// and the alpha format (BlendSourceAlpha: the pixels carry their own alpha).
+struct TAlphaBlend : TStretchBlt {
+  std::uint8_t Operation = 0, ConstantAlpha = 0, AlphaFormat = 0;
+  static TAlphaBlend Read(const TFixedRecord<MinSize>& f);
   void Describe(TRecordTrace& trace) const;
 };
 

@@ -58,9 +58,16 @@ constexpr std::array<std::string_view, emr::Last + 1> EnhancedNames = [] {
   names[emr::PolyTextOutA] = "PolyTextOutA"; names[emr::PolyTextOutW] = "PolyTextOutW";
   names[emr::SetIcmMode] = "SetIcmMode"; names[emr::CreateColorSpace] = "CreateColorSpace";
   names[emr::SetColorSpace] = "SetColorSpace"; names[emr::DeleteColorSpace] = "DeleteColorSpace";
+  names[emr::GlsRecord] = "GlsRecord"; names[emr::GlsBoundedRecord] = "GlsBoundedRecord";
+  names[emr::PixelFormat] = "PixelFormat"; names[emr::DrawEscape] = "DrawEscape";
+  names[emr::ExtEscape] = "ExtEscape"; names[emr::SmallTextOut] = "SmallTextOut";
+  names[emr::ForceUfiMapping] = "ForceUfiMapping"; names[emr::NamedEscape] = "NamedEscape";
+  names[emr::ColorCorrectPalette] = "ColorCorrectPalette"; names[emr::SetIcmProfileA] = "SetIcmProfileA";
+  names[emr::SetIcmProfileW] = "SetIcmProfileW";
   names[emr::AlphaBlend] = "AlphaBlend"; names[emr::SetLayout] = "SetLayout";
   names[emr::TransparentBlt] = "TransparentBlt"; names[emr::GradientFill] = "GradientFill";
-  names[emr::CreateColorSpaceW] = "CreateColorSpaceW";
+  names[emr::SetLinkedUfis] = "SetLinkedUfis"; names[emr::SetTextJustification] = "SetTextJustification";
+  names[emr::ColorMatchToTargetW] = "ColorMatchToTargetW"; names[emr::CreateColorSpaceW] = "CreateColorSpaceW";
   return names;
 }();
 

@@ -30,7 +30,10 @@ enum : std::uint32_t {
   PolyPolyline16 = 90, PolyPolygon16 = 91, PolyDraw16 = 92, CreateMonoBrush = 93,
   CreateDIBPatternBrushPt = 94, ExtCreatePen = 95, PolyTextOutA = 96, PolyTextOutW = 97,
   SetIcmMode = 98, CreateColorSpace = 99, SetColorSpace = 100, DeleteColorSpace = 101,
-  AlphaBlend = 114, SetLayout = 115, TransparentBlt = 116, GradientFill = 118,
+  GlsRecord = 102, GlsBoundedRecord = 103, PixelFormat = 104, DrawEscape = 105, ExtEscape = 106,
+  SmallTextOut = 108, ForceUfiMapping = 109, NamedEscape = 110, ColorCorrectPalette = 111,
+  SetIcmProfileA = 112, SetIcmProfileW = 113, AlphaBlend = 114, SetLayout = 115, TransparentBlt = 116,
+  GradientFill = 118, SetLinkedUfis = 119, SetTextJustification = 120, ColorMatchToTargetW = 121,
   CreateColorSpaceW = 122,
   Last = 122,
 };
@@ -96,8 +99,10 @@ enum : int { FillAlternate = 1, FillWinding = 2 };
 // Text alignment bits.
 enum : std::uint32_t { AlignUpdateCp = 1, AlignRight = 2, AlignCenter = 6, AlignHorizontalMask = 6,
                        AlignBottom = 8, AlignBaseline = 24, AlignVerticalMask = 24 };
-// ExtTextOut options.
-enum : std::uint32_t { TextOpaque = 2, TextClipped = 4, TextGlyphIndex = 0x10, TextPdy = 0x2000 };
+// ExtTextOut options; SmallTextOut adds two of its own: no rectangle in the
+// record, and characters of 8 bits.
+enum : std::uint32_t { TextOpaque = 2, TextClipped = 4, TextGlyphIndex = 0x10, TextNoRect = 0x100,
+                       TextSmallChars = 0x200, TextPdy = 0x2000 };
 // Pen styles.
 enum : std::uint32_t { PenSolid = 0, PenDash, PenDot, PenDashDot, PenDashDotDot, PenNull,
                        PenInsideFrame, PenUserStyle, PenAlternate, PenStyleMask = 0xF,
@@ -115,16 +120,21 @@ enum : int { RegionAnd = 1, RegionOr, RegionXor, RegionDiff, RegionCopy };
 enum : int { WorldIdentity = 1, WorldLeftMultiply, WorldRightMultiply, WorldSet };
 // Arc directions.
 enum : int { ArcCounterClockwise = 1, ArcClockwise = 2 };
-// Binary raster operations: those that change what is drawn.
-enum : int { Rop2Black = 1, Rop2NotCopyPen = 4, Rop2Not = 6, Rop2XorPen = 7, Rop2NotXorPen = 9, Rop2Nop = 11,
-             Rop2CopyPen = 13, Rop2White = 16 };
+// Binary raster operations: how the pen or brush (P) meets what is drawn (D).
+enum : int { Rop2Black = 1, Rop2NotMergePen, Rop2MaskNotPen, Rop2NotCopyPen, Rop2MaskPenNot, Rop2Not, Rop2XorPen,
+             Rop2NotMaskPen, Rop2MaskPen, Rop2NotXorPen, Rop2Nop, Rop2MergeNotPen, Rop2CopyPen, Rop2MergePenNot,
+             Rop2MergePen, Rop2White };
 // Ternary raster operations the bitmap records use.
 enum : std::uint32_t { RopBlackness = 0x00000042, RopDstInvert = 0x00550009, RopSrcInvert = 0x00660046,
                        RopSrcAnd = 0x008800C6, RopMergePaint = 0x00BB0226, RopSrcCopy = 0x00CC0020,
                        RopSrcPaint = 0x00EE0086, RopPatCopy = 0x00F00021, RopPatInvert = 0x005A0049,
                        RopWhiteness = 0x00FF0062, RopNotSrcCopy = 0x00330008 };
-// What a record bitmap's colour table holds: colours, or indices into the selected palette.
-enum : std::uint32_t { DibRgbColors = 0, DibPalColors = 1 };
+// What a record bitmap's colour table holds: colours, indices into the
+// selected palette, or nothing (the pixels themselves index that palette).
+enum : std::uint32_t { DibRgbColors = 0, DibPalColors = 1, DibPalIndices = 2 };
+// AlphaBlend's blend function: the one operation there is, and the format
+// flag of bitmaps whose pixels carry their own (premultiplied) alpha.
+enum : std::uint8_t { BlendSourceOver = 0, BlendSourceAlpha = 1 };
 // Gradient fill modes.
 enum : std::uint32_t { GradientRectH = 0, GradientRectV = 1, GradientTriangle = 2 };
 // PolyDraw point types.

@@ -94,6 +94,13 @@ void TRoundRect::Describe(TRecordTrace& trace) const { trace("corner", Corner)("
 TArc TArc::Read(const TFixedRecord<MinSize>& f) { return {YXAt<6>(f), YXAt<10>(f), BoxAt<14>(f)}; }
 void TArc::Describe(TRecordTrace& trace) const { trace("box", Box)("start", Start)("end", End); }
 
+TSetTextJustification TSetTextJustification::Read(const TFixedRecord<MinSize>& f) {
+  return {f.U16<6>(), f.U16<8>()};
+}
+void TSetTextJustification::Describe(TRecordTrace& trace) const {
+  trace("break-count", BreakCount)("break-extra", BreakExtra);
+}
+
 TScaleWindowExt TScaleWindowExt::Read(const TFixedRecord<MinSize>& f) {
   return {f.I16<6>(), f.I16<8>(), f.I16<10>(), f.I16<12>()};
 }
@@ -211,6 +218,23 @@ TDibCreatePatternBrush TDibCreatePatternBrush::Read(const TFixedRecord<MinSize>&
 void TDibCreatePatternBrush::Describe(TRecordTrace& trace) const {
   trace("style", Style)("usage", Usage)("bitmap-bytes", Bitmap.Size());
 }
+
+std::optional<TBitmap16> Bitmap16At(const TRecordView& record, std::uint64_t fieldsAt, std::uint64_t rowsAt) {
+  constexpr std::size_t FieldBytes = 10;
+  const auto part = record.Part(fieldsAt, FieldBytes);
+  if (!part || rowsAt > record.Size()) return std::nullopt;
+  const auto f = *TFixedRecord<FieldBytes>::Of(*part);
+  return TBitmap16{f.I16<2>(), f.I16<4>(), f.U16<6>(), f.U8<8>(), f.U8<9>(), record.Tail(rowsAt)};
+}
+void TBitmap16::Describe(TRecordTrace& trace) const {
+  trace("width", Width)("height", Height)("row-bytes", RowBytes)("planes", Planes)("bits-pixel", BitsPixel)
+       ("rows-bytes", Rows.Size());
+}
+
+TCreatePatternBrush TCreatePatternBrush::Read(const TFixedRecord<MinSize>& f) {
+  return {*Bitmap16At(f.View(), 6, 38)};  // both lie inside the fixed part
+}
+void TCreatePatternBrush::Describe(TRecordTrace& trace) const { Bitmap.Describe(trace); }
 
 TCreatePalette TCreatePalette::Read(const TFixedRecord<MinSize>& f) { return {ReadLogPalette(f.View(), 6)}; }
 void TCreatePalette::Describe(TRecordTrace& trace) const {

@@ -84,6 +84,15 @@ struct TScaleWindowExt {
   void Describe(TRecordTrace& trace) const;
 };
 
+// Break count at 6, then the total extra space (logical units) shared among
+// that many break characters at 8.
+struct TSetTextJustification {
+  static constexpr std::size_t MinSize = 10;
+  std::uint16_t BreakCount = 0, BreakExtra = 0;
+  static TSetTextJustification Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
 // Colour at 6, point at 10.
 struct TSetPixel {
   static constexpr std::size_t MinSize = 14;
@@ -181,6 +190,28 @@ struct TDibCreatePatternBrush {
   void Describe(TRecordTrace& trace) const;
 };
 
+// A device-dependent bitmap (Bitmap16): type (not used), width, height,
+// bytes a row, planes and bits a pixel, then its rows, top row first.
+struct TBitmap16 {
+  std::int16_t Width = 0, Height = 0;
+  std::uint16_t RowBytes = 0;
+  std::uint8_t Planes = 0, BitsPixel = 0;
+  TRecordView Rows;  // every byte the record holds for them
+  void Describe(TRecordTrace& trace) const;
+};
+// Its fields at `fieldsAt`, its rows from `rowsAt` to the record's end; none
+// when the fields do not fit.
+std::optional<TBitmap16> Bitmap16At(const TRecordView& record, std::uint64_t fieldsAt, std::uint64_t rowsAt);
+
+// A Bitmap16's fields at 6 (its 4 bytes of bits a pointer, not used), 18
+// reserved bytes, the rows from 38.
+struct TCreatePatternBrush {
+  static constexpr std::size_t MinSize = 38;
+  TBitmap16 Bitmap;
+  static TCreatePatternBrush Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
 // A logical palette at 6: version, entry count, entries. None when it does not fit.
 struct TCreatePalette {
   static constexpr std::size_t MinSize = 6;
@@ -209,7 +240,8 @@ struct TPatBlt {
 
 // Raster operation at 6, then (after a reserved word when there is no bitmap)
 // source y, x, height, width, destination y, x, and the packed bitmap. A
-// record without a bitmap has exactly (function >> 8) + 3 words.
+// record without a bitmap has exactly (function >> 8) + 3 words. BitBlt has
+// the same fields with a Bitmap16 where the packed bitmap is.
 struct TDibBitBlt {
   static constexpr std::size_t MinSize = 24;
   std::uint32_t RasterOperation = 0;
@@ -220,7 +252,7 @@ struct TDibBitBlt {
 };
 
 // As TDibBitBlt with source height, width, y, x, then destination height,
-// width, y, x.
+// width, y, x: DibStretchBlt, and StretchBlt with a Bitmap16.
 struct TDibStretchBlt {
   static constexpr std::size_t MinSize = 28;
   std::uint32_t RasterOperation = 0;

@@ -79,6 +79,12 @@ template <typename R> void SetRop2(TPlaybackState& s, const R& r) {
 }
 template <typename R> void SetTextAlign(TPlaybackState& s, const R& r) { s.Dc.TextAlign = r.Value; }
 template <typename R> void SetTextColor(TPlaybackState& s, const R& r) { s.Dc.TextColor = r.Color; }
+// Extra space for the spaces of the text drawn after it (DrawTextRun); a
+// count of 0 ends it.
+template <typename R> void SetTextJustification(TPlaybackState& s, const R& r) {
+  s.Dc.BreakExtra = r.BreakExtra;
+  s.Dc.BreakCount = r.BreakCount;
+}
 template <typename R> void SetBkColor(TPlaybackState& s, const R& r) { s.Dc.BkColor = r.Color; }
 
 // ---- clipping ----------------------------------------------------------------

@@ -49,14 +49,32 @@ QBrush HatchBrush(const TPlaybackState& s, const TBrush& brush) {
   return QBrush(tile);
 }
 
+// A monochrome pattern in the colours of the moment: 0 pixels in the text
+// colour, 1 pixels in the background colour, whatever the background mode.
+QBrush MonochromeBrush(const TPlaybackState& s, const QImage& pattern) {
+  QImage tile = pattern;
+  tile.setColorTable({s.ColorRef(s.Dc.TextColor).rgb(), s.ColorRef(s.Dc.BkColor).rgb()});
+  // A one-bit texture would be taken as a stencil in the brush's own colour.
+  return QBrush(tile.convertToFormat(QImage::Format_RGB32));
+}
+
+// A hatch or pattern starting at the brush origin, in target pixels.
+QBrush FromOrigin(const TPlaybackState& s, QBrush brush) {
+  const QPointF origin = s.ToTarget().map(s.Dc.BrushOrigin);
+  if (std::fabs(origin.x()) < 1e6 && std::fabs(origin.y()) < 1e6)  // false for what is not finite
+    brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y()));
+  return brush;
+}
+
 QBrush MakeBrush(const TPlaybackState& s, const TBrush& brush) {
   switch (brush.Style) {
     case gdi::BrushNull: return Qt::NoBrush;
-    case gdi::BrushHatched: return HatchBrush(s, brush);
+    case gdi::BrushHatched: return FromOrigin(s, HatchBrush(s, brush));
     case gdi::BrushPattern:
     case gdi::BrushDibPattern:
     case gdi::BrushDibPatternPt:
-      if (brush.Pattern && !brush.Pattern->isNull()) return QBrush(*brush.Pattern);
+      if (brush.Pattern && !brush.Pattern->isNull())
+        return FromOrigin(s, brush.Monochrome ? MonochromeBrush(s, *brush.Pattern) : QBrush(*brush.Pattern));
       return QBrush(s.ColorRef(brush.Color));
     default: return QBrush(s.ColorRef(brush.Color));
   }
@@ -88,7 +106,12 @@ QPen MakePen(const TPlaybackState& s, double scale, const QRectF& bounds, int el
     }
     switch (p.Style & gdi::PenJoinMask) {
       case gdi::PenJoinBevel: pen.setJoinStyle(Qt::BevelJoin); break;
-      case gdi::PenJoinMiter: pen.setJoinStyle(Qt::MiterJoin); break;
+      case gdi::PenJoinMiter:
+        // Qt's SVG miter is the system's: bevelled, not cut, past a limit
+        // counted in the same pen widths from the inner corner to the tip.
+        pen.setJoinStyle(Qt::SvgMiterJoin);
+        pen.setMiterLimit(s.Dc.MiterLimit);
+        break;
       default: pen.setJoinStyle(Qt::RoundJoin); break;
     }
   } else {
@@ -128,13 +151,23 @@ QPen MakePen(const TPlaybackState& s, double scale, const QRectF& bounds, int el
   return pen;
 }
 
+// Each binary raster operation as Qt's raster operation of the same logic;
+// black and white are drawn as those colours instead (MakePen, DrawTargetPath).
 void SetRop2(TPlaybackState& s) {
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
   switch (s.Dc.Rop2) {
+    case gdi::Rop2NotMergePen: mode = QPainter::RasterOp_NotSourceAndNotDestination; break;
+    case gdi::Rop2MaskNotPen: mode = QPainter::RasterOp_NotSourceAndDestination; break;
+    case gdi::Rop2NotCopyPen: mode = QPainter::RasterOp_NotSource; break;
+    case gdi::Rop2MaskPenNot: mode = QPainter::RasterOp_SourceAndNotDestination; break;
     case gdi::Rop2Not: mode = QPainter::RasterOp_NotDestination; break;
     case gdi::Rop2XorPen: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case gdi::Rop2NotMaskPen: mode = QPainter::RasterOp_NotSourceOrNotDestination; break;
+    case gdi::Rop2MaskPen: mode = QPainter::RasterOp_SourceAndDestination; break;
     case gdi::Rop2NotXorPen: mode = QPainter::RasterOp_NotSourceXorDestination; break;
-    case gdi::Rop2NotCopyPen: mode = QPainter::RasterOp_NotSource; break;
+    case gdi::Rop2MergeNotPen: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+    case gdi::Rop2MergePenNot: mode = QPainter::RasterOp_SourceOrNotDestination; break;
+    case gdi::Rop2MergePen: mode = QPainter::RasterOp_SourceOrDestination; break;
     default: break;
   }
   s.Painter().setCompositionMode(mode);
@@ -169,6 +202,23 @@ double EllipseAngle(const QRectF& box, QPointF p) {
   double rx = box.width() / 2, ry = box.height() / 2;
   if (rx == 0 || ry == 0) return 0;
   return std::atan2(-(p.y() - c.y()) / ry, (p.x() - c.x()) / rx) * 180 / Pi;
+}
+
+// The font's own advances widened by the justification in force, in target
+// pixels: CharExtra after every character, and the break extra (rounded to
+// whole pixels, as the system rounds it) shared among BreakCount spaces, each
+// space taking its share. Empty when there is nothing to add. Text that gives
+// its own advances keeps them: the system adds no justification to those.
+std::vector<double> JustifiedAdvances(const TPlaybackState& s, const QString& text, const QFontMetricsF& metrics,
+                                      double xs) {
+  const double charExtra = s.Dc.CharExtra * xs;
+  const double breakExtra = s.Dc.BreakCount > 0 ? std::round(s.Dc.BreakExtra * xs) / s.Dc.BreakCount : 0;
+  if (charExtra == 0 && breakExtra == 0) return {};
+  std::vector<double> advances;
+  advances.reserve(static_cast<std::size_t>(text.size()));
+  for (const QChar c : text)
+    advances.push_back(metrics.horizontalAdvance(c) + charExtra + (c == u' ' ? breakExtra : 0));
+  return advances;
 }
 
 }  // namespace
@@ -234,6 +284,24 @@ void DrawRectangle(TPlaybackState& s, const QRectF& logical) {
   QPainterPath path;
   path.addRect(logical.normalized());
   DrawFigure(s, path, TFigureKind::Closed);
+}
+
+void FlattenPath(TPlaybackState& s) {
+  if (s.PathOpen) return;
+  QPainterPath lines;
+  for (const QPolygonF& figure : s.Path.toSubpathPolygons()) lines.addPolygon(figure);
+  s.Path = lines;
+}
+
+void WidenPath(TPlaybackState& s) {
+  if (s.PathOpen || s.Path.isEmpty() || !Finite(s.Path.controlPointRect())) return;
+  const QTransform t = s.LogicalToTarget();
+  const double scale = TPlaybackState::Usable(t) ? AreaScale(t) : 1.0;
+  QPen pen = MakePen(s, scale, s.Path.controlPointRect(), s.Path.elementCount());
+  if (pen.style() == Qt::NoPen) return;
+  if (pen.widthF() < 1) pen.setWidthF(1);  // Qt's one-pixel line is one pixel wide here
+  // The outline of the stroke, its overlaps merged, so that either fill rule fills all of it.
+  s.Path = QPainterPathStroker(pen).createStroke(s.Path).simplified();
 }
 
 void UsePath(TPlaybackState& s, TPathUse use) {
@@ -337,7 +405,12 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
     if (std::isfinite(stretch)) font.setStretch(static_cast<int>(std::clamp(stretch, 25.0, 400.0)));
   }
   const QFontMetricsF metrics(font);
-  if (advances.empty()) total = metrics.horizontalAdvance(run.Text);
+  if (advances.empty()) {
+    advances = JustifiedAdvances(s, run.Text, metrics, xs);
+    total = advances.empty() ? metrics.horizontalAdvance(run.Text)
+                             : std::accumulate(advances.begin(), advances.end(), 0.0);
+    if (!std::isfinite(total)) return;
+  }
 
   double x = 0;
   switch (s.Dc.TextAlign & gdi::AlignHorizontalMask) {

@@ -35,6 +35,10 @@ void DrawRectangle(TPlaybackState& s, const QRectF& logical);
 enum class TPathUse { Fill, Stroke, StrokeAndFill };
 // Fills and/or strokes the recorded path, then discards it.
 void UsePath(TPlaybackState& s, TPathUse use);
+// The recorded path made of lines alone; and made the area its stroke with
+// the selected pen would cover. Both need the path's bracket closed.
+void FlattenPath(TPlaybackState& s);
+void WidenPath(TPlaybackState& s);
 
 // Shapes of a bounding box, in logical coordinates.
 enum class TArcKind { Arc, Chord, Pie };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "platform/metafile/EmfRecords.h"
 #include "platform/metafile/MetafileData.h"
@@ -131,18 +132,28 @@ void AngleArc(TPlaybackState& s, const emr::TAngleArc& r) {
   ContinueWithArc(s, arc);
 }
 
-void DrawTextBlock(TPlaybackState& s, const emr::TTextBlock& b) {
-  if (b.Options & gdi::TextGlyphIndex) return;  // glyph numbers of a font we do not have
-  if (!b.Text) return;
+// Text at `reference`; the rectangle counts only where the options ask for
+// an opaque or a clipping one, as it does for the system.
+void DrawText(TPlaybackState& s, TPointL reference, std::uint32_t options, const TRectL* rect,
+              const std::u16string& text, const std::vector<std::int32_t>& advances) {
+  if (options & gdi::TextGlyphIndex) return;  // glyph numbers of a font we do not have
   TTextRun run;
-  run.Reference = PointOf(b.Reference);
-  run.Options = b.Options;
-  if (b.Options & (gdi::TextOpaque | gdi::TextClipped)) run.Rect = BoxOf(b.Rect);
-  run.Text = QString::fromStdU16String(*b.Text);
-  run.Advances.assign(b.Advances.begin(), b.Advances.end());
+  run.Reference = PointOf(reference);
+  run.Options = options;
+  if (rect && (options & (gdi::TextOpaque | gdi::TextClipped))) run.Rect = BoxOf(*rect);
+  run.Text = QString::fromStdU16String(text);
+  run.Advances.assign(advances.begin(), advances.end());
   DrawTextRun(s, run);
 }
+void DrawTextBlock(TPlaybackState& s, const emr::TTextBlock& b) {
+  if (b.Text) DrawText(s, b.Reference, b.Options, &b.Rect, *b.Text, b.Advances);
+}
 void ExtTextOut(TPlaybackState& s, const emr::TExtTextOut& r) { DrawTextBlock(s, r.Block); }
+// The font's own advances; without a rectangle in the record there is none to
+// clip to or fill.
+void SmallTextOut(TPlaybackState& s, const emr::TSmallTextOut& r) {
+  if (r.Text) DrawText(s, r.Reference, r.Options, r.Rect ? &*r.Rect : nullptr, *r.Text, {});
+}
 // The blocks are drawn in turn.
 void PolyTextOut(TPlaybackState& s, const emr::TPolyTextOut& r) {
   if (r.Blocks)
@@ -214,16 +225,38 @@ void ExtCreateFontIndirectW(TPlaybackState& s, const emr::TExtCreateFontIndirect
   s.CreateObject(r.Index, common::FontOf(r));
 }
 
-void CreateDibPatternBrush(TPlaybackState& s, const emr::TCreateDibPatternBrush& r) {
+// The brush of a record's pattern bitmap; a bitmap of one bit makes a
+// monochrome brush (DecodePatternDib).
+TBrush PatternBrush(const TPlaybackState& s, const emr::TRecordBitmap& b) {
   TBrush brush;
   brush.Style = gdi::BrushDibPatternPt;
   brush.Color = 0x808080;  // what shows when the pattern cannot be read
-  const emr::TRecordBitmap& b = r.Bitmap;
   if (b.Info && b.Bits) {
     // A colour table of palette indices takes the palette selected now.
-    auto image = DecodePatternDib(b.Info->Data(), b.InfoSize, b.Bits->Data(), b.BitsSize,
-                                  RecordDibRules(b.Usage, s.Palette()));
-    if (image) brush.Pattern = std::make_shared<const QImage>(std::move(*image));
+    if (auto pattern = DecodePatternDib(b.Info->Data(), b.InfoSize, b.Bits->Data(), b.BitsSize,
+                                        RecordDibRules(b.Usage, s.Palette()))) {
+      brush.Pattern = std::make_shared<const QImage>(std::move(pattern->Image));
+      brush.Monochrome = pattern->Monochrome;
+    }
+  }
+  return brush;
+}
+
+void CreateDibPatternBrush(TPlaybackState& s, const emr::TCreateDibPatternBrush& r) {
+  s.CreateObject(r.Index, PatternBrush(s, r.Bitmap));
+}
+
+// A monochrome brush made of a deeper bitmap paints the text colour alone,
+// whatever the bitmap holds (as libUEMF's author saw the system do with
+// 32-bit ones): every pixel is a 0.
+void CreateMonoBrush(TPlaybackState& s, const emr::TCreateDibPatternBrush& r) {
+  TBrush brush = PatternBrush(s, r.Bitmap);
+  if (brush.Pattern && !brush.Monochrome) {
+    QImage zeros(1, 1, QImage::Format_Mono);
+    zeros.setColorTable({qRgb(0, 0, 0), qRgb(0xFF, 0xFF, 0xFF)});
+    zeros.fill(0);
+    brush.Pattern = std::make_shared<const QImage>(std::move(zeros));
+    brush.Monochrome = true;
   }
   s.CreateObject(r.Index, brush);
 }
@@ -261,6 +294,7 @@ void SetViewportExtEx(TPlaybackState& s, const emr::TPointRecord& r) {
   if (r.Point.X != 0 && r.Point.Y != 0) s.Dc.ViewportExt = PointOf(r.Point);
 }
 void SetViewportOrgEx(TPlaybackState& s, const emr::TPointRecord& r) { s.Dc.ViewportOrg = PointOf(r.Point); }
+void SetBrushOrgEx(TPlaybackState& s, const emr::TPointRecord& r) { s.Dc.BrushOrigin = PointOf(r.Point); }
 
 void ScaleExtent(QPointF& extent, const emr::TScaleExtent& r) {
   const double xn = r.XNum, xd = r.XDenom, yn = r.YNum, yd = r.YDenom;
@@ -293,9 +327,20 @@ void SetArcDirection(TPlaybackState& s, const emr::TValueRecord& r) {
     s.Dc.ArcDirection = static_cast<int>(r.Value);
 }
 
+// The record says an integer; the system writes the float its call takes.
+// The bits of any float from 1 up lie far above an integer limit anyone
+// sets, so those are read as a float. A limit below 1 is refused.
+void SetMiterLimit(TPlaybackState& s, const emr::TValueRecord& r) {
+  float asFloat = 0;
+  std::memcpy(&asFloat, &r.Value, sizeof asFloat);
+  const double limit = r.Value >= 0x3F800000u && r.Value < 0x7F800000u ? asFloat : static_cast<double>(r.Value);
+  if (limit >= 1) s.Dc.MiterLimit = limit;
+}
+
 // ---- clipping --------------------------------------------------------------
 
 void SelectClipPath(TPlaybackState& s, const emr::TValueRecord& r) { SelectClipPath(s, static_cast<int>(r.Value)); }
+void SetMetaRgn(TPlaybackState& s, const emr::TEmptyRecord&) { s.SetMetaRegion(); }
 
 void ExtSelectClipRgn(TPlaybackState& s, const emr::TExtSelectClipRgn& r) {
   const int mode = static_cast<int>(r.Mode);
@@ -318,6 +363,8 @@ void CloseFigure(TPlaybackState& s, const emr::TEmptyRecord&) { CloseFigure(s); 
 void FillPath(TPlaybackState& s, const emr::TEmptyRecord&) { UsePath(s, TPathUse::Fill); }
 void StrokeAndFillPath(TPlaybackState& s, const emr::TEmptyRecord&) { UsePath(s, TPathUse::StrokeAndFill); }
 void StrokePath(TPlaybackState& s, const emr::TEmptyRecord&) { UsePath(s, TPathUse::Stroke); }
+void FlattenPath(TPlaybackState& s, const emr::TEmptyRecord&) { FlattenPath(s); }
+void WidenPath(TPlaybackState& s, const emr::TEmptyRecord&) { WidenPath(s); }
 void AbortPath(TPlaybackState& s, const emr::TEmptyRecord&) {
   s.PathOpen = false;
   s.Path = QPainterPath();
@@ -372,14 +419,17 @@ void StretchDIBits(TPlaybackState& s, const emr::TStretchDIBits& r) {
     DrawImage(s, part->Image, part->Source, dest, r.RasterOperation);
 }
 
-// The blend function's bytes stand where the raster operation does: the
-// operation, flags, constant alpha, then the alpha format.
-void AlphaBlend(TPlaybackState& s, const emr::TStretchBlt& r) {
-  const double constantAlpha = ((r.RasterOperation >> 16) & 0xFF) / 255.0;
-  const bool perPixel = ((r.RasterOperation >> 24) & 1) != 0;  // the bitmap has its own alpha
+// Source over destination, as the system blends: each pixel weighted by the
+// constant alpha, and with BlendSourceAlpha by its own premultiplied alpha
+// too, so that the destination keeps (1 - alpha x constant) of itself. The
+// system refuses any other operation, and per-pixel alpha of a bitmap that is
+// not 32-bit; then nothing is drawn.
+void AlphaBlend(TPlaybackState& s, const emr::TAlphaBlend& r) {
+  if (r.Operation != gdi::BlendSourceOver) return;
+  const bool perPixel = (r.AlphaFormat & gdi::BlendSourceAlpha) != 0;
   const TDibAlpha alpha = perPixel ? TDibAlpha::Premultiplied : TDibAlpha::Ignore;
   if (auto part = RecordBitmap(s, r.Bitmap, SourceOf(r), TSourceOrigin::TopLeft, alpha))
-    DrawImage(s, part->Image, part->Source, DestOf(r), gdi::RopSrcCopy, constantAlpha);
+    DrawImage(s, part->Image, part->Source, DestOf(r), gdi::RopSrcCopy, r.ConstantAlpha / 255.0);
 }
 
 // The colour that stays transparent stands where the raster operation does.
@@ -412,6 +462,7 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TPointRecord, &common::SetWindowOrg<emr::TPointRecord>>(emr::SetWindowOrgEx),  // state
     Row<emr::TPointRecord, &SetViewportExtEx>(emr::SetViewportExtEx),  // state
     Row<emr::TPointRecord, &SetViewportOrgEx>(emr::SetViewportOrgEx),  // state
+    Row<emr::TPointRecord, &SetBrushOrgEx>(emr::SetBrushOrgEx),  // state
     Row<emr::TSetPixelV, &SetPixelV>(emr::SetPixelV),  // drawing
     Row<emr::TValueRecord, &SetMapMode>(emr::SetMapMode),  // state
     Row<emr::TValueRecord, &common::SetBkMode<emr::TValueRecord>>(emr::SetBkMode),  // state
@@ -422,6 +473,7 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TColorRecord, &common::SetBkColor<emr::TColorRecord>>(emr::SetBkColor),  // state
     Row<emr::TPointRecord, &common::OffsetClipRgn<emr::TPointRecord>>(emr::OffsetClipRgn),  // clipping
     Row<emr::TPointRecord, &common::MoveTo<emr::TPointRecord>>(emr::MoveToEx),  // drawing
+    Row<emr::TEmptyRecord, &SetMetaRgn>(emr::SetMetaRgn),  // clipping
     Row<emr::TBoxRecord, &common::ExcludeClipRect<emr::TBoxRecord>>(emr::ExcludeClipRect),  // clipping
     Row<emr::TBoxRecord, &common::IntersectClipRect<emr::TBoxRecord>>(emr::IntersectClipRect),  // clipping
     Row<emr::TScaleExtent, &ScaleViewportExtEx>(emr::ScaleViewportExtEx),  // state
@@ -449,12 +501,15 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TArc, &ArcTo>(emr::ArcTo),  // drawing
     Row<emr::TPolyDraw, &PolyDraw>(emr::PolyDraw),  // drawing
     Row<emr::TValueRecord, &SetArcDirection>(emr::SetArcDirection),  // state
+    Row<emr::TValueRecord, &SetMiterLimit>(emr::SetMiterLimit),  // state
     Row<emr::TEmptyRecord, &BeginPath>(emr::BeginPath),  // paths
     Row<emr::TEmptyRecord, &EndPath>(emr::EndPath),  // paths
     Row<emr::TEmptyRecord, &CloseFigure>(emr::CloseFigure),  // paths
     Row<emr::TEmptyRecord, &FillPath>(emr::FillPath),  // paths
     Row<emr::TEmptyRecord, &StrokeAndFillPath>(emr::StrokeAndFillPath),  // paths
     Row<emr::TEmptyRecord, &StrokePath>(emr::StrokePath),  // paths
+    Row<emr::TEmptyRecord, &FlattenPath>(emr::FlattenPath),  // paths
+    Row<emr::TEmptyRecord, &WidenPath>(emr::WidenPath),  // paths
     Row<emr::TValueRecord, &SelectClipPath>(emr::SelectClipPath),  // clipping
     Row<emr::TEmptyRecord, &AbortPath>(emr::AbortPath),  // paths
     Row<emr::TFillRgn, &FillRgn>(emr::FillRgn),  // drawing
@@ -480,12 +535,15 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TPolyPoly, &PolyPolyline>(emr::PolyPolyline16),  // drawing
     Row<emr::TPolyPoly, &PolyPolygon>(emr::PolyPolygon16),  // drawing
     Row<emr::TPolyDraw, &PolyDraw>(emr::PolyDraw16),  // drawing
-    Row<emr::TCreateDibPatternBrush, &CreateDibPatternBrush>(emr::CreateMonoBrush),  // objects
+    Row<emr::TCreateDibPatternBrush, &CreateMonoBrush>(emr::CreateMonoBrush),  // objects
     Row<emr::TCreateDibPatternBrush, &CreateDibPatternBrush>(emr::CreateDIBPatternBrushPt),  // objects
     Row<emr::TExtCreatePen, &ExtCreatePen>(emr::ExtCreatePen),  // objects
     Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpace),  // objects
-    Row<emr::TStretchBlt, &AlphaBlend>(emr::AlphaBlend),  // bitmaps
+    Row<emr::TSmallTextOut, &SmallTextOut>(emr::SmallTextOut),  // drawing
+    Row<emr::TAlphaBlend, &AlphaBlend>(emr::AlphaBlend),  // bitmaps
     Row<emr::TStretchBlt, &TransparentBlt>(emr::TransparentBlt),  // bitmaps
+    Row<emr::TSetTextJustification, &common::SetTextJustification<emr::TSetTextJustification>>(
+        emr::SetTextJustification),  // state
     Row<emr::TIndexRecord, &CreatePlaceholder>(emr::CreateColorSpaceW),  // objects
 };
 

@@ -8,7 +8,7 @@ namespace vcl::mf {
 namespace {
 
 TGdiObject StockObject(std::uint32_t index) {
-  auto solidBrush = [](std::uint32_t color) { return TBrush{gdi::BrushSolid, color, 0, nullptr}; };
+  auto solidBrush = [](std::uint32_t color) { return TBrush{gdi::BrushSolid, color, 0, nullptr, false}; };
   auto pen = [](std::uint32_t style, std::uint32_t color) {
     TPen p;
     p.Style = style;
@@ -21,7 +21,7 @@ TGdiObject StockObject(std::uint32_t index) {
     case gdi::StockGrayBrush: return solidBrush(0x808080);
     case gdi::StockDarkGrayBrush: return solidBrush(0x404040);
     case gdi::StockBlackBrush: return solidBrush(0x000000);
-    case gdi::StockNullBrush: return TBrush{gdi::BrushNull, 0, 0, nullptr};
+    case gdi::StockNullBrush: return TBrush{gdi::BrushNull, 0, 0, nullptr, false};
     case gdi::StockWhitePen: return pen(gdi::PenSolid, 0xFFFFFF);
     case gdi::StockBlackPen: case gdi::StockDcPen: return pen(gdi::PenSolid, 0x000000);
     case gdi::StockNullPen: return pen(gdi::PenNull, 0);
@@ -134,7 +134,7 @@ void TPlaybackState::RestoreDC(int which) {
   } else {
     return;
   }
-  bool clipChanged = Dc.Clip != saved_[keep].Clip;
+  bool clipChanged = Dc.Clip != saved_[keep].Clip || Dc.MetaClip != saved_[keep].MetaClip;
   Dc = std::move(saved_[keep]);
   saved_.resize(keep);
   if (clipChanged) ApplyClip();
@@ -180,6 +180,11 @@ void TPlaybackState::SetClip(std::optional<QRegion> clip) {
   ApplyClip();
 }
 
+void TPlaybackState::SetMetaRegion() {
+  Dc.MetaClip = Dc.MetaClip ? ClipOrTarget() & *Dc.MetaClip : ClipOrTarget();
+  SetClip(std::nullopt);
+}
+
 QRegion TPlaybackState::ClipOrTarget() const {
   return Dc.Clip ? *Dc.Clip : QRegion(target_.toAlignedRect());
 }
@@ -208,6 +213,7 @@ void TPlaybackState::ApplyClip() {
     painter_.setClipRegion(*Dc.Clip, Qt::IntersectClip);
   else
     painter_.setClipRect(target_, Qt::IntersectClip);
+  if (Dc.MetaClip) painter_.setClipRegion(*Dc.MetaClip, Qt::IntersectClip);
 }
 
 }  // namespace vcl::mf

@@ -33,6 +33,9 @@ struct TBrush {
   std::uint32_t Color = 0xFFFFFF;
   std::uint32_t Hatch = 0;
   std::shared_ptr<const QImage> Pattern;  // BrushDibPattern brushes
+  // A pattern of one bit: its 0 and 1 pixels take the text and background
+  // colours of the moment it is used (TPatternImage).
+  bool Monochrome = false;
 };
 
 struct TFont {
@@ -65,10 +68,23 @@ struct TDcState {
   std::uint32_t TextColor = 0x000000, BkColor = 0xFFFFFF;
   int BkMode = gdi::BkOpaque;
   std::uint32_t TextAlign = 0;
+  // Text justification: extra logical units shared among the break
+  // characters (spaces) of text drawn with the font's own advances, and
+  // extra units after every character of it.
+  double BreakExtra = 0;
+  int BreakCount = 0;
+  double CharExtra = 0;
   int PolyFillMode = gdi::FillAlternate;
   int Rop2 = gdi::Rop2CopyPen;
   int ArcDirection = gdi::ArcCounterClockwise;
+  // The longest a miter join may be, in widths of the pen, from the inner
+  // corner to the tip; longer joins are bevelled.
+  double MiterLimit = 10;
   std::optional<QRegion> Clip;  // target pixels; none: the whole target
+  // The meta region SetMetaRgn makes of the clip: it limits drawing whatever
+  // the clip becomes after it. Target pixels; none: no limit.
+  std::optional<QRegion> MetaClip;
+  QPointF BrushOrigin;          // where patterns and hatches start, the metafile's device units
   QPointF Position;             // current position, logical
   std::shared_ptr<TLogPalette> Palette;  // none: the default palette
 };
@@ -137,6 +153,8 @@ class TPlaybackState {
 
   // Sets the clip and hands it to the painter.
   void SetClip(std::optional<QRegion> clip);
+  // The clip joins the meta region, and is reset to none.
+  void SetMetaRegion();
   // The clip as a region (the whole target when there is none).
   QRegion ClipOrTarget() const;
   // The part of a polygon in target pixels that lies on the target (with a

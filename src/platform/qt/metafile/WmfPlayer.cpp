@@ -77,18 +77,39 @@ void CreateFontIndirect(TPlaybackState& s, const meta::TCreateFontIndirect& r) {
   s.CreateObjectInFreeSlot(common::FontOf(r));
 }
 
+// A bitmap of one bit makes a monochrome brush (DecodePatternDib).
 void DibCreatePatternBrush(TPlaybackState& s, const meta::TDibCreatePatternBrush& r) {
   TBrush brush;
   brush.Style = gdi::BrushDibPatternPt;
   brush.Color = 0x808080;
   // A colour table of palette indices takes the palette selected now.
-  auto image = DecodePackedPatternDib(r.Bitmap.Data(), r.Bitmap.Size(), RecordDibRules(r.Usage, s.Palette()));
-  if (image) brush.Pattern = std::make_shared<const QImage>(std::move(*image));
+  // A pattern style takes the table as colours, whatever the usage says.
+  const std::uint32_t usage = r.Style == gdi::BrushPattern ? std::uint32_t{gdi::DibRgbColors} : r.Usage;
+  if (auto pattern = DecodePackedPatternDib(r.Bitmap.Data(), r.Bitmap.Size(), RecordDibRules(usage, s.Palette()))) {
+    brush.Pattern = std::make_shared<const QImage>(std::move(pattern->Image));
+    brush.Monochrome = pattern->Monochrome;
+  }
   s.CreateObjectInFreeSlot(brush);
 }
 
-// Regions and old-style pattern brushes hold a slot.
+// Regions hold a slot.
 void CreatePlaceholder(TPlaybackState& s, const meta::TEmptyRecord&) { s.CreateObjectInFreeSlot(TPlaceholder{}); }
+
+TDeviceBitmap DeviceBitmapOf(const meta::TBitmap16& b) {
+  return TDeviceBitmap{b.Width, b.Height, b.RowBytes, b.Planes, b.BitsPixel, b.Rows.Data(), b.Rows.Size()};
+}
+
+// A pattern of a device-dependent bitmap; one of one bit is monochrome.
+void CreatePatternBrush(TPlaybackState& s, const meta::TCreatePatternBrush& r) {
+  TBrush brush;
+  brush.Style = gdi::BrushPattern;
+  brush.Color = 0x808080;  // what shows when the pattern cannot be read
+  if (auto pattern = DecodeDevicePattern(DeviceBitmapOf(r.Bitmap), s.Palette())) {
+    brush.Pattern = std::make_shared<const QImage>(std::move(pattern->Image));
+    brush.Monochrome = pattern->Monochrome;
+  }
+  s.CreateObjectInFreeSlot(brush);
+}
 
 // A palette that cannot be read still holds its slot, so that later objects
 // land where the file expects.
@@ -121,6 +142,11 @@ void ScaleWindowExt(TPlaybackState& s, const meta::TScaleWindowExt& r) {
   if (scaled.x() != 0 && scaled.y() != 0) s.Dc.WindowExt = scaled;
 }
 void RestoreDC(TPlaybackState& s, const meta::TWordRecord& r) { s.RestoreDC(static_cast<std::int16_t>(r.Value)); }
+// Extra logical units after every character of text drawn with the font's own
+// advances; signed, as the call that records it takes it.
+void SetTextCharExtra(TPlaybackState& s, const meta::TWordRecord& r) {
+  s.Dc.CharExtra = static_cast<std::int16_t>(r.Value);
+}
 
 // ---- clipping --------------------------------------------------------------
 
@@ -142,6 +168,37 @@ std::optional<TDibPart> PackedBitmap(const TPlaybackState& s, const TRecordView&
 void PatBlt(TPlaybackState& s, const meta::TPatBlt& r) { PatternBlt(s, Area(r.Dest, r.DestSize), r.RasterOperation); }
 
 // Without a bitmap the transfer paints with the brush, black, white or inversion.
+// A device-dependent bitmap's part under `source`; one of one bit shows its
+// 0 pixels in the text colour and its 1 pixels in the background colour, as
+// the system's transfers from a monochrome bitmap do.
+std::optional<TDibPart> DeviceBitmap(const TPlaybackState& s, const TRecordView& bitmap, const QRectF& source) {
+  const auto b = meta::Bitmap16At(bitmap, 0, 10);
+  if (!b) return std::nullopt;
+  return DecodeDeviceBitmap(DeviceBitmapOf(*b), s.ColorRef(s.Dc.TextColor).rgb(), s.ColorRef(s.Dc.BkColor).rgb(),
+                            s.Palette(), source);
+}
+
+// BitBlt and StretchBlt: the DIB transfers' fields with a device-dependent
+// bitmap; without one, the brush, black, white or inversion.
+void BitBlt(TPlaybackState& s, const meta::TDibBitBlt& r) {
+  const QRectF dest = Area(r.Dest, r.Size);
+  if (!r.Bitmap) {
+    PatternBlt(s, dest, r.RasterOperation);
+    return;
+  }
+  if (auto part = DeviceBitmap(s, *r.Bitmap, Area(r.Source, r.Size)))
+    DrawImage(s, part->Image, part->Source, dest, r.RasterOperation);
+}
+void StretchBlt(TPlaybackState& s, const meta::TDibStretchBlt& r) {
+  const QRectF dest = Area(r.Dest, r.DestSize);
+  if (!r.Bitmap) {
+    PatternBlt(s, dest, r.RasterOperation);
+    return;
+  }
+  if (auto part = DeviceBitmap(s, *r.Bitmap, Area(r.Source, r.SourceSize)))
+    DrawImage(s, part->Image, part->Source, dest, r.RasterOperation);
+}
+
 void DibBitBlt(TPlaybackState& s, const meta::TDibBitBlt& r) {
   const QRectF dest = Area(r.Dest, r.Size);
   if (!r.Bitmap) {
@@ -182,6 +239,7 @@ constexpr TDispatchRow Table[] = {
     Row<meta::TWordRecord, &common::SetBkMode<meta::TWordRecord>>(meta::SetBkMode),  // state
     Row<meta::TWordRecord, &common::SetRop2<meta::TWordRecord>>(meta::SetRop2),  // state
     Row<meta::TWordRecord, &common::SetPolyFillMode<meta::TWordRecord>>(meta::SetPolyFillMode),  // state
+    Row<meta::TWordRecord, &SetTextCharExtra>(meta::SetTextCharExtra),  // state
     Row<meta::TWordRecord, &RestoreDC>(meta::RestoreDC),  // state
     Row<meta::TWordRecord, &SelectClipRegion>(meta::SelectClipRegion),  // clipping
     Row<meta::TWordRecord, &SelectObject>(meta::SelectObject),  // objects
@@ -189,9 +247,11 @@ constexpr TDispatchRow Table[] = {
     Row<meta::TWordRecord, &ResizePalette>(meta::ResizePalette),  // objects
     Row<meta::TDibCreatePatternBrush, &DibCreatePatternBrush>(meta::DibCreatePatternBrush),  // objects
     Row<meta::TWordRecord, &DeleteObject>(meta::DeleteObject),  // objects
-    Row<meta::TEmptyRecord, &CreatePlaceholder>(meta::CreatePatternBrush),  // objects
+    Row<meta::TCreatePatternBrush, &CreatePatternBrush>(meta::CreatePatternBrush),  // objects
     Row<meta::TColorRecord, &common::SetBkColor<meta::TColorRecord>>(meta::SetBkColor),  // state
     Row<meta::TColorRecord, &common::SetTextColor<meta::TColorRecord>>(meta::SetTextColor),  // state
+    Row<meta::TSetTextJustification, &common::SetTextJustification<meta::TSetTextJustification>>(
+        meta::SetTextJustification),  // state
     Row<meta::TPointRecord, &common::SetWindowOrg<meta::TPointRecord>>(meta::SetWindowOrg),  // state
     Row<meta::TPointRecord, &common::SetWindowExt<meta::TPointRecord>>(meta::SetWindowExt),  // state
     Row<meta::TPointRecord, &OffsetWindowOrg>(meta::OffsetWindowOrg),  // state
@@ -218,8 +278,10 @@ constexpr TDispatchRow Table[] = {
     Row<meta::TArc, &common::ArcFigure<TArcKind::Arc, meta::TArc>>(meta::Arc),  // drawing
     Row<meta::TArc, &common::ArcFigure<TArcKind::Pie, meta::TArc>>(meta::Pie),  // drawing
     Row<meta::TArc, &common::ArcFigure<TArcKind::Chord, meta::TArc>>(meta::Chord),  // drawing
+    Row<meta::TDibBitBlt, &BitBlt>(meta::BitBlt),  // bitmaps
     Row<meta::TDibBitBlt, &DibBitBlt>(meta::DibBitBlt),  // bitmaps
     Row<meta::TExtTextOut, &ExtTextOut>(meta::ExtTextOut),  // drawing
+    Row<meta::TDibStretchBlt, &StretchBlt>(meta::StretchBlt),  // bitmaps
     Row<meta::TDibStretchBlt, &DibStretchBlt>(meta::DibStretchBlt),  // bitmaps
     Row<meta::TSetDIBToDev, &SetDIBToDev>(meta::SetDIBToDev),  // bitmaps
     Row<meta::TStretchDib, &StretchDib>(meta::StretchDib),  // bitmaps
