@@ -1,4 +1,5 @@
 // Start-up of a program that draws but shows nothing: the thumbnailer.
+#include <QFontDatabase>
 #include <QGuiApplication>
 
 #include <clocale>
@@ -60,7 +61,8 @@ int RunWithoutDisplay(const std::function<int()>& job) {
 
   // The font library says on standard error that it has no configuration when
   // /etc/fonts is out of reach (as in GNOME's thumbnail sandbox), then goes on
-  // with its built-in one; it reads it while Qt starts.
+  // with its built-in one. It reads it when Qt first asks for fonts, which is
+  // done here, or else at the latest as Qt ends.
   std::fflush(stderr);
   const int savedError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -69,6 +71,7 @@ int RunWithoutDisplay(const std::function<int()>& job) {
   int argc = 1;
   char* argv[] = {exe.data(), nullptr};
   QGuiApplication qtApplication(argc, argv);
+  QFontDatabase::families();
   if (savedError >= 0) {
     ::dup2(savedError, STDERR_FILENO);
     ::close(savedError);
