@@ -13,9 +13,4 @@ TSize ScaleToSide(std::int64_t width, std::int64_t height, int side) {
   return width >= height ? TSize{side, other} : TSize{other, side};
 }
 
-TSize ShrinkToSide(std::int64_t width, std::int64_t height, int side) {
-  if (width <= side && height <= side) return {static_cast<int>(width), static_cast<int>(height)};
-  return ScaleToSide(width, height, side);
-}
-
 }  // namespace vcl

@@ -14,8 +14,4 @@ struct TSize {
 // side rounded to the nearest pixel and at least 1. Both sides must be positive.
 TSize ScaleToSide(std::int64_t width, std::int64_t height, int side);
 
-// The same for a picture larger than `side` on either side; a picture that
-// fits keeps its own size.
-TSize ShrinkToSide(std::int64_t width, std::int64_t height, int side);
-
 }  // namespace vcl

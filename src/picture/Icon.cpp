@@ -39,10 +39,10 @@ void TIcon::LoadFromStream(TStream& stream) {
 std::optional<TIconDirEntry> TIcon::ShownEntry() const {
   auto entries = ReadIconDirectory(data_.data(), data_.size());
   if (!entries) return std::nullopt;
-  if (largestWithin_ == 0) return (*entries)[ChooseIconImage(*entries, DisplayRules())];
+  if (largestSide_ == 0) return (*entries)[ChooseIconImage(*entries, DisplayRules())];
   TIconDirEntry entry = (*entries)[ChooseLargestIconImage(*entries)];
   // The image maker scales the image's bits to the size the entry gives.
-  const TSize size = ShrinkToSide(entry.Width, entry.Height, largestWithin_);
+  const TSize size = ScaleToSide(entry.Width, entry.Height, largestSide_);
   entry.Width = size.Width;
   entry.Height = size.Height;
   return entry;
@@ -55,22 +55,23 @@ void TIcon::SetSizeFromEntry() {
   image_ = TIconImage();
   width_ = height_ = 0;
   if (type_ == kTypeStandardIcon) {
-    width_ = SystemIconWidth;
-    height_ = SystemIconHeight;
+    width_ = largestSide_ ? largestSide_ : SystemIconWidth;
+    height_ = largestSide_ ? largestSide_ : SystemIconHeight;
   } else if (auto entry = ShownEntry()) {
     width_ = entry->Width;
     height_ = entry->Height;
   }
 }
 
-void TIcon::ShowLargestImage(int maxSide) {
-  largestWithin_ = maxSide;
+void TIcon::ShowLargestImage(int side) {
+  largestSide_ = side;
   if (loaded_) SetSizeFromEntry();
 }
 
 void TIcon::MakeImage() {
   if (type_ == kTypeStandardIcon) {
     image_ = StandardApplicationIcon();
+    if (largestSide_) image_ = CreateIconImage(image_.Colour, image_.Mask, width_, height_);
     return;
   }
   auto entry = ShownEntry();

@@ -31,11 +31,12 @@ class TIcon : public TGraphic {
   // the directory lists no image that could be chosen.
   int Width() const override { return width_; }
   int Height() const override { return height_; }
-  // From now on the icon shows its largest image, made no larger than
-  // `maxSide` pixels on its longer side (keeping its proportions), instead of
-  // the image the display's rules choose: a thumbnail shows the most of an
-  // icon. The size is worked out again and the image made at the next draw.
-  void ShowLargestImage(int maxSide);
+  // From now on the icon shows its largest image made `side` pixels on its
+  // longer side (keeping its proportions, rows and columns repeated or
+  // dropped), instead of the image the display's rules choose at its own size:
+  // a thumbnail shows the most of an icon. The size is worked out again and
+  // the image made at the next draw.
+  void ShowLargestImage(int side);
 
   // Only an icon that has read nothing is empty: a loaded one is drawn, so that
   // an image that cannot be made is reported.
@@ -54,7 +55,7 @@ class TIcon : public TGraphic {
   bool loaded_ = false;
   std::uint16_t type_ = 0;
   int width_ = 0, height_ = 0;
-  int largestWithin_ = 0;  // 0: the display's rules choose
+  int largestSide_ = 0;  // 0: the display's rules choose, at the image's own size
   TImageState state_ = TImageState::NotMade;
   TIconImage image_;
 };

@@ -41,7 +41,7 @@ TSize ThumbnailSize(const TGraphic& picture, int side) {
     return ScaleToSide(width, height, side);
   }
   if (picture.Width() <= 0 || picture.Height() <= 0) throw EInvalidGraphic("Picture is empty");
-  return ShrinkToSide(picture.Width(), picture.Height(), side);
+  return ScaleToSide(picture.Width(), picture.Height(), side);
 }
 
 std::unique_ptr<TImageCanvas> DrawThumbnail(TGraphic& picture, int side) {

@@ -21,11 +21,11 @@ inline constexpr int MaxThumbnailSide = MaxImageSide;
 // metafile that draws for longer than this is not a picture to wait for.
 inline constexpr unsigned ThumbnailSeconds = 10;
 
-// The thumbnail's size for a side of `side` pixels. A metafile has no pixels
-// of its own: its frame's proportions are drawn with the longer side `side`.
-// A bitmap, a JPEG picture or an icon larger than `side` is shrunk to fit it,
-// and a smaller one keeps its own size, as thumbnailers of raster pictures do
-// (the desktop shows it in the middle of the place for a thumbnail).
+// The thumbnail's size for a side of `side` pixels: the picture's
+// proportions with the longer side `side` (a metafile's are its frame's).
+// Pictures smaller than that are enlarged too, as the desktop's own
+// thumbnailer for bitmaps and icons (gdk-pixbuf's) enlarges them: a file
+// manager shows every thumbnail of one listing at one size.
 TSize ThumbnailSize(const TGraphic& picture, int side);
 
 // Draws the picture into a new image of its thumbnail size: metafiles and

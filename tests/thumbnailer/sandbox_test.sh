@@ -47,13 +47,13 @@ declare -A good=(
   [wmf/rich.wmf]="128x128 256x256"
   [emf/placeable_named.emf]="128x128 256x256"
   [icon/size_256.ico]="128x128 256x256"
-  [icon/three_sizes.ico]="48x48 48x48"
-  [icon/png.ico]="12x12 12x12"
-  [icon/type_0.ico]="32x32 32x32"
-  [bitmap/os2_16.bmp]="3x2 3x2"
-  [bitmap/rle8.bmp]="4x3 4x3"
-  [bitmap/header_24.bmp]="2x2 2x2"
-  [jpeg/baseline.jpg]="32x24 32x24"
+  [icon/three_sizes.ico]="128x128 256x256"
+  [icon/png.ico]="128x128 256x256"
+  [icon/type_0.ico]="128x128 256x256"
+  [bitmap/os2_16.bmp]="128x85 256x171"
+  [bitmap/rle8.bmp]="128x96 256x192"
+  [bitmap/header_24.bmp]="128x128 256x256"
+  [jpeg/baseline.jpg]="128x96 256x192"
 )
 bad=(bitmap/not_bm.bmp icon/type_2.ico emf/size_field_past_end.emf wmf/no_placeable_header.wmf)
 

@@ -153,12 +153,12 @@ const TKindCase KindCases[] = {
                         Entry(0, 0, 0, SolidImage(256, 256, 0x0000FF)),
                         Entry(48, 48, 0, SolidImage(48, 48, 0x00FF00))});
      },
-     [](int side) { return std::pair{std::min(side, 256), std::min(side, 256)}; }, true, 0.5, 0.5, 0xFF0000FF},
+     [](int side) { return std::pair{side, side}; }, true, 0.5, 0.5, 0xFF0000FF},
     {"photo.bmp", [] { return SolidBitmap(600, 300, 0, 128, 255); },
-     [](int side) { return std::pair{std::min(side, 600), std::min(side, 600) / 2}; }, false, 0.5, 0.5, 0xFFFF8000},
-    {"small.bmp", [] { return SolidBitmap(40, 20, 255, 0, 0); },  // never enlarged
-     [](int) { return std::pair{40, 20}; }, false, 0.5, 0.5, 0xFF0000FF},
-    {"os2.BMP", Os2Bitmap, [](int) { return std::pair{2, 2}; }, false, 0.5, 0.5, 0xFF0000FF},
+     [](int side) { return std::pair{side, side / 2}; }, false, 0.5, 0.5, 0xFFFF8000},
+    {"small.bmp", [] { return SolidBitmap(40, 20, 255, 0, 0); },  // enlarged too
+     [](int side) { return std::pair{side, side / 2}; }, false, 0.5, 0.5, 0xFF0000FF},
+    {"os2.BMP", Os2Bitmap, [](int side) { return std::pair{side, side}; }, false, 0.5, 0.5, 0xFF0000FF},
 };
 
 TEST_F(ThumbnailerTest, EveryKindAtTheDesktopsSizes) {
@@ -180,8 +180,9 @@ TEST_F(ThumbnailerTest, EveryKindAtTheDesktopsSizes) {
       const int x = static_cast<int>(c.X * (png.width() - 1)), y = static_cast<int>(c.Y * (png.height() - 1));
       EXPECT_EQ(png.pixel(x, y), c.Pixel) << std::hex << png.pixel(x, y);
       // Metafiles show what they do not draw as transparency.
-      if (c.Transparent && std::string(c.Name).find(".ico") == std::string::npos)
+      if (c.Transparent && std::string(c.Name).find(".ico") == std::string::npos) {
         EXPECT_EQ(qAlpha(png.pixel(0, 0)), 0);
+      }
       EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     }
   }

@@ -33,28 +33,27 @@ std::unique_ptr<Kind> Load(const std::vector<std::uint8_t>& bytes) {
 
 constexpr std::uint32_t Alpha(std::uint32_t argb) { return argb >> 24; }
 
-TEST(ThumbnailSize, ScaleAndShrinkKeepProportions) {
+TEST(ThumbnailSize, TheLongerSideIsTheSide) {
   struct {
     std::int64_t Width, Height;
     int Side;
-    TSize Scaled, Shrunk;
+    TSize Scaled;
   } cases[] = {
-      {400, 200, 128, {128, 64}, {128, 64}},
-      {200, 400, 128, {64, 128}, {64, 128}},
-      {100, 100, 256, {256, 256}, {100, 100}},        // smaller than the side: kept
-      {40, 20, 512, {512, 256}, {40, 20}},
-      {300, 200, 256, {256, 171}, {256, 171}},        // 170.67 rounds up
-      {1000, 3, 128, {128, 1}, {128, 1}},             // 0.384 would be no row at all
-      {1, 100000, 128, {1, 128}, {1, 128}},
-      {7625, 9425, 377, {305, 377}, {305, 377}},      // the pane's frame in 0.01 mm
-      {2000000000, 1000000000, 4096, {4096, 2048}, {4096, 2048}},
-      {256, 256, 256, {256, 256}, {256, 256}},
+      {400, 200, 128, {128, 64}},
+      {200, 400, 128, {64, 128}},
+      {100, 100, 256, {256, 256}},                   // smaller pictures are enlarged
+      {40, 20, 512, {512, 256}},
+      {300, 200, 256, {256, 171}},                   // 170.67 rounds up
+      {3, 2, 128, {128, 85}},                        // 85.33 rounds down
+      {1000, 3, 128, {128, 1}},                      // 0.384 would be no row at all
+      {1, 100000, 128, {1, 128}},
+      {7625, 9425, 377, {305, 377}},                 // the pane's frame in 0.01 mm
+      {2000000000, 1000000000, 4096, {4096, 2048}},  // no product overflows
+      {256, 256, 256, {256, 256}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) + " to " + std::to_string(c.Side));
-    EXPECT_EQ(vcl::ScaleToSide(c.Width, c.Height, c.Side), c.Scaled);
-    EXPECT_EQ(vcl::ShrinkToSide(c.Width, c.Height, c.Side), c.Shrunk);
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(vcl::ScaleToSide(c.Width, c.Height, c.Side), c.Scaled)
+        << c.Width << " x " << c.Height << " to " << c.Side;
 }
 
 TEST(ThumbnailSize, LargestIconImage) {
@@ -86,37 +85,39 @@ TEST(ThumbnailSize, ByKind) {
   auto noFrame = Load<vcl::TMetafile>(mftest::TEmfWriter(0, 0).Finish());
   EXPECT_EQ(vcl::ThumbnailSize(*noFrame, 128), (TSize{128, 128}));
 
-  // Raster pictures shrink to the side and are never enlarged.
+  // Raster pictures shrink or grow to the side.
   bmptest::TBmpFile bmp;
   bmp.Width = 600;
   bmp.Height = 300;
   bmp.Pixels.assign(600 * 3 * 300, 0x80);
   auto bitmap = Load<vcl::TBitmap>(bmp.Bytes());
   EXPECT_EQ(vcl::ThumbnailSize(*bitmap, 128), (TSize{128, 64}));
-  EXPECT_EQ(vcl::ThumbnailSize(*bitmap, 1024), (TSize{600, 300}));
+  EXPECT_EQ(vcl::ThumbnailSize(*bitmap, 1024), (TSize{1024, 512}));
 
   // A bitmap of no pixels has nothing to show.
   auto empty = Load<vcl::TBitmap>({});
   EXPECT_THROW(vcl::ThumbnailSize(*empty, 128), vcl::EInvalidGraphic);
 }
 
-// Icons: the largest image, shrunk to the side, never enlarged.
-TEST(ThumbnailDraw, AnIconShowsItsLargestImageWithinTheSide) {
+// Icons: the largest image, made at the side.
+TEST(ThumbnailDraw, AnIconShowsItsLargestImageAtTheSide) {
   using namespace icontest;
   const Bytes file = IconFile({Entry(16, 16, 0, SolidImage(16, 16, 0xFF0000)),
                                Entry(64, 64, 0, SolidImage(64, 64, 0x00FF00)),
                                Entry(32, 32, 0, SolidImage(32, 32, 0x0000FF))});
-  struct {
-    int Side, Expected;
-  } cases[] = {{128, 64}, {64, 64}, {48, 48}, {8, 8}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Side);
+  for (int side : {128, 64, 48, 8}) {
+    SCOPED_TRACE(side);
     auto icon = Load<vcl::TIcon>(file);
-    auto thumbnail = vcl::DrawThumbnail(*icon, c.Side);
-    EXPECT_EQ(thumbnail->Width(), c.Expected);
-    EXPECT_EQ(thumbnail->Height(), c.Expected);
-    EXPECT_EQ(thumbnail->Pixel(c.Expected - 1, c.Expected - 1), 0xFF00FF00u);  // the green 64 x 64 image
+    auto thumbnail = vcl::DrawThumbnail(*icon, side);
+    EXPECT_EQ(thumbnail->Width(), side);
+    EXPECT_EQ(thumbnail->Height(), side);
+    EXPECT_EQ(thumbnail->Pixel(side - 1, side - 1), 0xFF00FF00u);  // the green 64 x 64 image
   }
+  // The standard icon of a type 0 file, too.
+  auto standard = Load<vcl::TIcon>(IconFile({}, 0));
+  auto drawn = vcl::DrawThumbnail(*standard, 96);
+  EXPECT_EQ(drawn->Width(), 96);
+  EXPECT_EQ(drawn->Height(), 96);
   // The pane still shows the image the display's rules choose.
   auto pane = Load<vcl::TIcon>(file);
   EXPECT_EQ(pane->Width(), 32);
@@ -132,7 +133,7 @@ TEST(ThumbnailDraw, AnIconsMaskLeavesTransparency) {
   image.Pixel = [](int x, int y) { return x >= 2 ? 0xFF0000u : (x == 0 && y == 0 ? 0xFFFFFFu : 0u); };
   image.Masked = [](int x, int) { return x < 2; };
   auto icon = Load<vcl::TIcon>(IconFile({Entry(4, 4, 0, BitmapData(image))}));
-  auto thumbnail = vcl::DrawThumbnail(*icon, 128);
+  auto thumbnail = vcl::DrawThumbnail(*icon, 4);
   ASSERT_EQ(thumbnail->Width(), 4);
   EXPECT_EQ(Alpha(thumbnail->Pixel(1, 1)), 0u);
   EXPECT_EQ(Alpha(thumbnail->Pixel(1, 3)), 0u);
@@ -144,9 +145,9 @@ TEST(ThumbnailDraw, AnIconsMaskLeavesTransparency) {
   alpha.BitsPerPixel = 32;
   alpha.Pixel = [](int x, int) { return x == 0 ? 0x00000000u : 0xFF0000FFu; };
   auto withAlpha = Load<vcl::TIcon>(IconFile({Entry(2, 2, 0, BitmapData(alpha))}));
-  auto drawn = vcl::DrawThumbnail(*withAlpha, 16);
-  EXPECT_EQ(Alpha(drawn->Pixel(0, 1)), 0u);
-  EXPECT_EQ(drawn->Pixel(1, 1), 0xFF0000FFu);
+  auto drawn = vcl::DrawThumbnail(*withAlpha, 16);  // each pixel repeated 8 times
+  EXPECT_EQ(Alpha(drawn->Pixel(7, 15)), 0u);
+  EXPECT_EQ(drawn->Pixel(8, 15), 0xFF0000FFu);
 }
 
 TEST(ThumbnailDraw, AMetafileDrawsOnTransparency) {
