@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils openbox xclip
   clang libclang-rt-14-dev
   fonts-dejavu-core
+  bubblewrap python3-seccomp
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "picture/Icon.h"
 
+#include "picture/FitSize.h"
 #include "picture/IconDirectory.h"
 #include "picture/IconResource.h"
 #include "platform/Exceptions.h"
@@ -32,30 +33,50 @@ void TIcon::LoadFromStream(TStream& stream) {
   data_ = std::move(data);
   loaded_ = true;
   type_ = header->Type;
+  SetSizeFromEntry();
+}
+
+std::optional<TIconDirEntry> TIcon::ShownEntry() const {
+  auto entries = ReadIconDirectory(data_.data(), data_.size());
+  if (!entries) return std::nullopt;
+  if (largestSide_ == 0) return (*entries)[ChooseIconImage(*entries, DisplayRules())];
+  TIconDirEntry entry = (*entries)[ChooseLargestIconImage(*entries)];
+  // The image maker scales the image's bits to the size the entry gives.
+  const TSize size = ScaleToSide(entry.Width, entry.Height, largestSide_);
+  entry.Width = size.Width;
+  entry.Height = size.Height;
+  return entry;
+}
+
+// The size is known once the directory allows a choice; whether the chosen
+// image can be made is found out at the first draw.
+void TIcon::SetSizeFromEntry() {
   state_ = TImageState::NotMade;
   image_ = TIconImage();
   width_ = height_ = 0;
-  // The size is known now when the directory allows a choice; whether the
-  // chosen image can be made is found out at the first draw.
   if (type_ == kTypeStandardIcon) {
-    width_ = SystemIconWidth;
-    height_ = SystemIconHeight;
-  } else if (auto entries = ReadIconDirectory(data_.data(), data_.size())) {
-    const TIconDirEntry& entry = (*entries)[ChooseIconImage(*entries, DisplayRules())];
-    width_ = entry.Width;
-    height_ = entry.Height;
+    width_ = largestSide_ ? largestSide_ : SystemIconWidth;
+    height_ = largestSide_ ? largestSide_ : SystemIconHeight;
+  } else if (auto entry = ShownEntry()) {
+    width_ = entry->Width;
+    height_ = entry->Height;
   }
+}
+
+void TIcon::ShowLargestImage(int side) {
+  largestSide_ = side;
+  if (loaded_) SetSizeFromEntry();
 }
 
 void TIcon::MakeImage() {
   if (type_ == kTypeStandardIcon) {
     image_ = StandardApplicationIcon();
+    if (largestSide_) image_ = CreateIconImage(image_.Colour, image_.Mask, width_, height_);
     return;
   }
-  auto entries = ReadIconDirectory(data_.data(), data_.size());
-  if (!entries) throw EOutOfResources(SOutOfResources);
-  const TIconDirEntry& entry = (*entries)[ChooseIconImage(*entries, DisplayRules())];
-  image_ = MakeIconImage(data_.data(), data_.size(), entry);
+  auto entry = ShownEntry();
+  if (!entry) throw EOutOfResources(SOutOfResources);
+  image_ = MakeIconImage(data_.data(), data_.size(), *entry);
 }
 
 void TIcon::Draw(TCanvas& canvas, const TRect& rect) {

@@ -3,9 +3,11 @@
 // the icon itself is made from one of its images at the first draw and drawn
 // at its own size.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "picture/Graphic.h"
+#include "picture/IconDirectory.h"
 #include "platform/IconImage.h"
 
 namespace vcl {
@@ -29,6 +31,13 @@ class TIcon : public TGraphic {
   // the directory lists no image that could be chosen.
   int Width() const override { return width_; }
   int Height() const override { return height_; }
+  // From now on the icon shows its largest image made `side` pixels on its
+  // longer side (keeping its proportions, rows and columns repeated or
+  // dropped), instead of the image the display's rules choose at its own size:
+  // a thumbnail shows the most of an icon. The size is worked out again and
+  // the image made at the next draw.
+  void ShowLargestImage(int side);
+
   // Only an icon that has read nothing is empty: a loaded one is drawn, so that
   // an image that cannot be made is reported.
   bool Empty() const override { return !loaded_; }
@@ -37,11 +46,16 @@ class TIcon : public TGraphic {
   enum class TImageState { NotMade, Made, Failed };
 
   void MakeImage();
+  // The entry whose image the icon shows, at the size it is made: from the
+  // directory of data_, or nothing when the directory allows no choice.
+  std::optional<TIconDirEntry> ShownEntry() const;
+  void SetSizeFromEntry();
 
   std::vector<std::uint8_t> data_;
   bool loaded_ = false;
   std::uint16_t type_ = 0;
   int width_ = 0, height_ = 0;
+  int largestSide_ = 0;  // 0: the display's rules choose, at the image's own size
   TImageState state_ = TImageState::NotMade;
   TIconImage image_;
 };

@@ -70,4 +70,18 @@ std::size_t ChooseIconImage(const std::vector<TIconDirEntry>& entries, const TIc
   return chosen;
 }
 
+std::size_t ChooseLargestIconImage(const std::vector<TIconDirEntry>& entries) {
+  std::size_t chosen = 0;
+  for (std::size_t i = 1; i < entries.size(); ++i) {
+    const TIconDirEntry& candidate = entries[i];
+    const TIconDirEntry& current = entries[chosen];
+    const long long candidateArea = 1LL * candidate.Width * candidate.Height;
+    const long long currentArea = 1LL * current.Width * current.Height;
+    if (candidateArea < currentArea) continue;
+    if (candidateArea == currentArea && Colors(candidate.ColorCount) < Colors(current.ColorCount)) continue;
+    chosen = i;
+  }
+  return chosen;
+}
+
 }  // namespace vcl

@@ -48,4 +48,9 @@ struct TIconChoiceRules {
 // the later entry.
 std::size_t ChooseIconImage(const std::vector<TIconDirEntry>& entries, const TIconChoiceRules& rules);
 
+// The index of the largest entry (by width times height); among entries of
+// one size the one of most colours, and of those the later one, as above.
+// `entries` must not be empty.
+std::size_t ChooseLargestIconImage(const std::vector<TIconDirEntry>& entries);
+
 }  // namespace vcl

@@ -29,6 +29,8 @@ class Exception : public std::exception {
 VCL_EXCEPTION_CLASS(EStreamError, Exception)
 VCL_EXCEPTION_CLASS(EFOpenError, EStreamError)
 VCL_EXCEPTION_CLASS(EReadError, EStreamError)
+VCL_EXCEPTION_CLASS(EFCreateError, EStreamError)
+VCL_EXCEPTION_CLASS(EWriteError, EStreamError)
 VCL_EXCEPTION_CLASS(EInvalidOperation, Exception)
 VCL_EXCEPTION_CLASS(EInvalidGraphic, Exception)
 VCL_EXCEPTION_CLASS(EOutOfResources, Exception)
@@ -55,6 +57,7 @@ class EOSError : public Exception {
 // Fixed messages shared by several modules.
 inline constexpr const char* SOutOfMemory = "Out of memory";
 inline constexpr const char* SReadError = "Stream read error";
+inline constexpr const char* SWriteError = "Stream write error";
 inline constexpr const char* SOutOfResources = "Out of system resources";
 
 [[noreturn]] void OutOfMemoryError();

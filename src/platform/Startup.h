@@ -12,6 +12,14 @@ namespace vcl {
 // a normal end, also on SIGTERM or SIGHUP, with 0, after `finalize` has run.
 int RunProgram(const std::function<void()>& initialize, const std::function<void()>& finalize = {});
 
+// A program without a window (the thumbnailer): Qt's offscreen platform, for
+// drawing and fonts, whatever display the environment names; Qt is given only
+// the program's name. Runs `job` and returns its exit code. Standard error
+// carries nothing but the program's own line: an error out of `job` prints
+// "<program>: <message>" and ends with 1; what Qt and the font library would
+// say on their own is dropped.
+int RunWithoutDisplay(const std::function<int()>& job);
+
 // The full path of the program's executable file.
 std::string ProgramFileName();
 

@@ -7,7 +7,9 @@
 # explained in the README's Install section; the package depends on the Qt 6 and libjpeg-turbo
 # packages and carries nothing of the build folder; unpacked into a temporary
 # root, the program starts from its installed path under Xvfb, shows its window
-# with the installed icon, writes nothing in its home and ends with 0 on SIGTERM.
+# with the installed icon, writes nothing in its home and ends with 0 on SIGTERM;
+# the thumbnailer's file names the installed thumbnailer, which makes PNG
+# thumbnails when run as that file says inside GNOME's thumbnail sandbox.
 set -euo pipefail
 build=$(cd "${1:?usage: check.sh BUILD_DIR}" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -81,6 +83,32 @@ done < <(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' <<<"$report" | sort -u)
 echo "== manual page"
 report=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$root/usr/share/man/man1/velmora.1.gz" 2>&1 >/dev/null)
 [ -z "$report" ] || { echo "$report"; fail "the manual page has formatting warnings"; }
+
+echo "== thumbnailer"
+thumbnailer=$root/usr/share/thumbnailers/org.velmora.velmora.thumbnailer
+[ -f "$thumbnailer" ] || fail "no usr/share/thumbnailers/org.velmora.velmora.thumbnailer"
+[ "$(head -n 1 "$thumbnailer")" = "[Thumbnailer Entry]" ] || fail "the thumbnailer file has no [Thumbnailer Entry] group"
+try_exec=$(sed -n 's/^TryExec=//p' "$thumbnailer")
+exec_line=$(sed -n 's/^Exec=//p' "$thumbnailer")
+[ -x "$root/usr/bin/$try_exec" ] || fail "TryExec $try_exec is not an installed program"
+[ "${exec_line%% *}" = "$try_exec" ] || fail "Exec does not run $try_exec"
+for code in %s %i %o; do [[ " $exec_line " == *" $code "* ]] || fail "Exec has no $code"; done
+mime_types=$(sed -n 's/^MimeType=//p' "$thumbnailer")
+for type in image/emf image/x-emf image/wmf image/x-wmf image/bmp image/vnd.microsoft.icon image/x-icon; do
+  [[ ";$mime_types" == *";$type;"* ]] || fail "MimeType does not name $type"
+done
+if readelf -d "$root/usr/bin/$try_exec" | grep -E 'RPATH|RUNPATH'; then fail "the thumbnailer carries a library search path"; fi
+report=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$root/usr/share/man/man1/$try_exec.1.gz" 2>&1 >/dev/null)
+[ -z "$report" ] || { echo "$report"; fail "the thumbnailer's manual page has formatting warnings"; }
+# Run as its file says, in GNOME's sandbox, the installed program found on PATH.
+for input in emf/rich.emf wmf/rich.wmf icon/three_sizes.ico bitmap/os2_16.bmp; do
+  rm -f "$work/thumbnail.png"
+  env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 HOME="$work/home" \
+    "$source_dir/tests/thumbnailer/as_gnome.sh" "$thumbnailer" 128 "$source_dir/fuzz/corpus/$input" \
+    "$work/thumbnail.png" "$root/usr/bin/$try_exec" || fail "the installed thumbnailer failed on $input"
+  [ "$(head -c 8 "$work/thumbnail.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] \
+    || fail "the installed thumbnailer made no PNG of $input"
+done
 
 echo "== the installed program under Xvfb"
 : >"$work/display"
