@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,12 +22,14 @@ using velmora_test::TTempDir;
 
 namespace {
 
-// Reads the real file without a lease and, just before the read request
-// numbered ChangeBeforeRead (1 = the first), changes the file on disk.
+// Reads the real file without a lease and, just before the read numbered
+// ChangeBeforeRead (1 = the first), changes the file on disk. Each read hands
+// out at most `piece` bytes (the reader's whole request when 0), as reads of
+// a file that a writer is busy with may come back short.
 class TChangingSource : public vcl::TTextSource {
  public:
-  TChangingSource(int changeBeforeRead, std::function<void(const std::string&)> change)
-      : changeBeforeRead_(changeBeforeRead), change_(std::move(change)) {}
+  TChangingSource(int changeBeforeRead, std::function<void(const std::string&)> change, std::size_t piece)
+      : changeBeforeRead_(changeBeforeRead), change_(std::move(change)), piece_(piece) {}
   ~TChangingSource() override { Close(); }
 
   int Open(const std::string& path) override {
@@ -36,7 +39,7 @@ class TChangingSource : public vcl::TTextSource {
   }
   std::ptrdiff_t Read(void* buffer, std::size_t count, int* errorCode) override {
     if (++reads_ == changeBeforeRead_) change_(path_);
-    ssize_t n = ::read(fd_, buffer, count);
+    ssize_t n = ::read(fd_, buffer, piece_ ? std::min(count, piece_) : count);
     if (n < 0) *errorCode = 30;
     return n;
   }
@@ -49,15 +52,25 @@ class TChangingSource : public vcl::TTextSource {
  private:
   int changeBeforeRead_;
   std::function<void(const std::string&)> change_;
+  std::size_t piece_;
   std::string path_;
   int fd_ = -1;
   int reads_ = 0;
 };
 
-// Ten lines of 49 bytes and a line feed each: 500 bytes, four requests of 128.
+// Ten lines of 49 bytes and a line feed each: 500 bytes, four reads of 128.
 std::string TenLines() {
   std::string text;
   for (char c = 'a'; c < 'a' + 10; ++c) text += std::string(49, c) + "\n";
+  return text;
+}
+
+// Lines of about 60 bytes over three and a half of the reader's requests.
+constexpr std::size_t Request = vcl::TTextFile::RequestSize;
+std::string LinesOverRequests() {
+  std::string text;
+  for (int i = 0; text.size() < 3 * Request + Request / 2; ++i)
+    text += "line " + std::to_string(i) + std::string(50, '.') + "\n";
   return text;
 }
 
@@ -84,6 +97,8 @@ void Append(const std::string& path, const std::string& bytes) {
 
 struct TChangeCase {
   const char* Name;
+  std::string Text;  // the file before the change
+  std::size_t Piece;  // bytes a read hands out at most; 0: as many as asked
   int ChangeBeforeRead;
   std::function<void(const std::string&)> Change;
   std::string Seen;  // the bytes the reader gets to see, in order
@@ -93,17 +108,27 @@ void PrintTo(const TChangeCase& c, std::ostream* os) { *os << c.Name; }
 
 std::vector<TChangeCase> ChangeCases() {
   const std::string text = TenLines();
+  const std::string big = LinesOverRequests();
   return {
-      // Cut inside the third request: that request ends early, mid-line.
-      {"CutAheadOfTheReader", 3, [](const std::string& p) { TruncateTo(p, 300); }, text.substr(0, 300)},
-      // Cut behind what was already read: the next request finds the end.
-      {"CutBehindTheReader", 3, [](const std::string& p) { TruncateTo(p, 100); }, text.substr(0, 256)},
-      {"CutToNothing", 2, [](const std::string& p) { TruncateTo(p, 0); }, text.substr(0, 128)},
+      // Reads of 128 bytes, as a writer's pauses may cut them.
+      // Cut inside the third read: that read ends early, mid-line.
+      {"CutAheadOfTheReader", text, 128, 3, [](const std::string& p) { TruncateTo(p, 300); }, text.substr(0, 300)},
+      // Cut behind what was already read: the next read finds the end.
+      {"CutBehindTheReader", text, 128, 3, [](const std::string& p) { TruncateTo(p, 100); }, text.substr(0, 256)},
+      {"CutToNothing", text, 128, 2, [](const std::string& p) { TruncateTo(p, 0); }, text.substr(0, 128)},
       // Growth before the end is read: the new lines are read too.
-      {"GrowsWhileRead", 2, [](const std::string& p) { Append(p, "tail one\ntail two"); },
+      {"GrowsWhileRead", text, 128, 2, [](const std::string& p) { Append(p, "tail one\ntail two"); },
        text + "tail one\ntail two"},
-      // Growth just before the request that would have found the end.
-      {"GrowsAtTheLastRequest", 5, [](const std::string& p) { Append(p, "late\n"); }, text + "late\n"},
+      // Growth just before the read that would have found the end.
+      {"GrowsAtTheLastRequest", text, 128, 5, [](const std::string& p) { Append(p, "late\n"); }, text + "late\n"},
+      // The reader's own requests, the file changed between two of them.
+      {"LargeCutAheadOfTheReader", big, 0, 2,
+       [](const std::string& p) { TruncateTo(p, static_cast<off_t>(Request + 1000)); }, big.substr(0, Request + 1000)},
+      {"LargeCutBehindTheReader", big, 0, 3, [](const std::string& p) { TruncateTo(p, 10); },
+       big.substr(0, 2 * Request)},
+      {"LargeGrowsWhileRead", big, 0, 2, [](const std::string& p) { Append(p, "tail\nend"); }, big + "tail\nend"},
+      // The last request came back short; growth after it is still read.
+      {"LargeGrowsAfterAShortRead", big, 0, 5, [](const std::string& p) { Append(p, "late\n"); }, big + "late\n"},
   };
 }
 
@@ -111,18 +136,18 @@ class ChangingFile : public ::testing::TestWithParam<TChangeCase> {};
 
 TEST_P(ChangingFile, ReaderDeliversTheLinesItSaw) {
   TTempDir dir;
-  std::string path = dir.Write("changing.txt", TenLines());
   const TChangeCase& c = GetParam();
-  vcl::TTextFile file(std::make_unique<TChangingSource>(c.ChangeBeforeRead, c.Change));
+  std::string path = dir.Write("changing.txt", c.Text);
+  vcl::TTextFile file(std::make_unique<TChangingSource>(c.ChangeBeforeRead, c.Change, c.Piece));
   EXPECT_EQ(ReadAllLines(file, path), LinesOf(c.Seen));
 }
 
 TEST_P(ChangingFile, ReversedLoadEndsWithThoseLinesLastFirst) {
   TCodePageGuard codePage("WINDOWS-1252");
   TTempDir dir;
-  std::string path = dir.Write("changing.txt", TenLines());
   const TChangeCase& c = GetParam();
-  vcl::TTextFile file(std::make_unique<TChangingSource>(c.ChangeBeforeRead, c.Change));
+  std::string path = dir.Write("changing.txt", c.Text);
+  vcl::TTextFile file(std::make_unique<TChangingSource>(c.ChangeBeforeRead, c.Change, c.Piece));
   TRecordingStrings lines;
   vcl::LoadReversed(file, path, lines);
   std::vector<std::string> expected;

@@ -159,10 +159,11 @@ TEST(LineReaderOpen, FileHeldOpenForWritingElsewhereIsSharingViolation) {
   EXPECT_EQ(after.Lines, std::vector<std::string>{"cba"});
 }
 
-// Four lines of 64 bytes: each 128-byte request holds exactly two of them.
+// Four lines, each half a request long: each request holds exactly two of them.
+constexpr std::size_t HalfRequestLine = vcl::TTextFile::RequestSize / 2 - 1;
 std::string FourLines() {
   std::string bytes;
-  for (char c : {'a', 'b', 'c', 'd'}) bytes += std::string(63, c) + "\n";
+  for (char c : {'a', 'b', 'c', 'd'}) bytes += std::string(HalfRequestLine, c) + "\n";
   return bytes;
 }
 
@@ -176,7 +177,7 @@ TEST(LineReaderRead, FailureMidwayKeepsTheLinesSoFarAndClosesTheFile) {
   vcl::EInOutError e = LoadExpectingError(file, path, lines);
   EXPECT_EQ(e.ErrorCode, 23);
   EXPECT_EQ(e.Message(), "I/O error 23");
-  EXPECT_EQ(lines.Lines, (std::vector<std::string>{std::string(63, 'b'), std::string(63, 'a')}));
+  EXPECT_EQ(lines.Lines, (std::vector<std::string>{std::string(HalfRequestLine, 'b'), std::string(HalfRequestLine, 'a')}));
   EXPECT_EQ(log.Requests.size(), 2u);  // no read after the failed one
   EXPECT_EQ(log.Closes, 1);
   EXPECT_EQ(file.Mode(), vcl::TTextFileMode::Closed);
@@ -186,7 +187,7 @@ TEST(LineReaderRead, FailureMidwayKeepsTheLinesSoFarAndClosesTheFile) {
 TEST(LineReaderRead, FailureInsideALineDeliversNoPartOfIt) {
   TTempDir dir;
   // The second line runs across the first and second request.
-  std::string path = dir.Write("long.txt", "first\n" + std::string(200, 's') + "\nthird\n");
+  std::string path = dir.Write("long.txt", "first\n" + std::string(vcl::TTextFile::RequestSize, 's') + "\nthird\n");
   TFaultySource::TLog log;
   vcl::TTextFile file(std::make_unique<TFaultySource>(log, /*failOnRead=*/2, /*failCode=*/5));
   TRecordingStrings lines;
@@ -204,7 +205,7 @@ TEST(LineReaderRead, BrokenPipeCountsAsTheEnd) {
   vcl::TTextFile file(std::make_unique<TFaultySource>(log, /*failOnRead=*/2, /*failCode=*/109));
   TRecordingStrings lines;
   EXPECT_NO_THROW(vcl::LoadReversed(file, path, lines));
-  EXPECT_EQ(lines.Lines, (std::vector<std::string>{std::string(63, 'b'), std::string(63, 'a')}));
+  EXPECT_EQ(lines.Lines, (std::vector<std::string>{std::string(HalfRequestLine, 'b'), std::string(HalfRequestLine, 'a')}));
   EXPECT_EQ(log.Closes, 1);
 }
 
