@@ -1,14 +1,18 @@
-// A file that is cut short or grows while the line reader reads it. The sharing
-// rule keeps writers out wherever the system grants a lease; where it cannot
-// (a file of another owner, a file system without leases) the reader must
-// still end with the lines it saw, never hang or read past what is there.
+// A file that is cut short or grows while the line reader reads it: nothing
+// keeps a writer out once the file is open, so the reader must end with the
+// lines it saw, never hang or read past what is there; and a writer that opens
+// the file during a load gets in at once.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -158,5 +162,78 @@ TEST_P(ChangingFile, ReversedLoadEndsWithThoseLinesLastFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ChangingFile, ::testing::ValuesIn(ChangeCases()),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The seconds after which the system lets a writer in whatever the reader does.
+int LeaseBreakSeconds() {
+  int seconds = 0;
+  std::ifstream("/proc/sys/fs/lease-break-time") >> seconds;
+  return seconds;
+}
+
+// A pane that, when it gets its first line, has another process open the file
+// for writing (a blocking open, as loggers and editors open) and append a
+// line, and waits for that process up to `bound`. A writer held until the
+// reader lets go would wait until the load ends or the lease-break time passes.
+class TWriterAtTheFirstLine : public TRecordingStrings {
+ public:
+  TWriterAtTheFirstLine(std::string path, std::chrono::seconds bound) : path_(std::move(path)), bound_(bound) {}
+  ~TWriterAtTheFirstLine() override { Reap(); }
+
+  void Insert(int index, const std::string& s) override {
+    if (Inserted.empty()) RunWriter();
+    TRecordingStrings::Insert(index, s);
+  }
+  // Waits for a writer still held up, once the load has let it go.
+  void Reap() {
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+    child_ = -1;
+  }
+
+  bool WriterDone = false;
+
+ private:
+  void RunWriter() {
+    child_ = ::fork();
+    if (child_ == 0) {
+      int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      const char line[] = "appended\n";
+      ::_exit(fd >= 0 && ::write(fd, line, sizeof line - 1) == sizeof line - 1 ? 0 : 1);
+    }
+    const auto until = std::chrono::steady_clock::now() + bound_;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (::waitpid(child_, &status, WNOHANG) == child_) {
+        child_ = -1;
+        WriterDone = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  std::string path_;
+  std::chrono::seconds bound_;
+  pid_t child_ = -1;
+};
+
+TEST(ChangingFileWriter, AWriterDuringTheLoadIsNotHeldUp) {
+  const int breakSeconds = LeaseBreakSeconds();
+  // Half the break time, at most 20 s: a writer that waited for the lease to
+  // break cannot make it, one that did not wait makes it in milliseconds.
+  if (breakSeconds < 4) GTEST_SKIP() << "the system breaks leases after " << breakSeconds << " s: too soon to tell";
+  const auto bound = std::chrono::seconds(std::min(20, breakSeconds / 2));
+  TCodePageGuard codePage("WINDOWS-1252");
+  TTempDir dir;
+  const std::string text = LinesOverRequests();
+  std::string path = dir.Write("log.txt", text);
+  TWriterAtTheFirstLine lines(path, bound);
+  vcl::LoadReversed(path, lines);
+  lines.Reap();
+  EXPECT_TRUE(lines.WriterDone) << "the writer's open did not return within " << bound.count() << " s";
+  // The line it appended came before the reader reached the end: it is read too.
+  ASSERT_FALSE(lines.Lines.empty());
+  EXPECT_EQ(lines.Lines.front(), "dedneppa");
+  EXPECT_EQ(lines.Lines.size(), LinesOf(text).size() + 1);
+}
 
 }  // namespace

@@ -197,9 +197,9 @@ TEST(LineReader, ReadsEveryFileInLargeRequests) {
   for (std::size_t request : requests) EXPECT_EQ(request, vcl::TTextFile::RequestSize);
 }
 
-// A writer at the door changes nothing in how the reader reads: the requests
-// stay large and the lines are the file's.
-TEST(LineReader, AWriterAtTheDoorLeavesTheRequestsLarge) {
+// A writer that comes while the file is read gets in at once, even one that
+// opens without waiting; the requests stay large and the lines are the file's.
+TEST(LineReader, AWriterDuringTheReadGetsInAndTheRequestsStayLarge) {
   TTempDir dir;
   const std::string bytes = NumberedLines(20000);
   std::string path = dir.Write("r.txt", bytes);
@@ -210,8 +210,9 @@ TEST(LineReader, AWriterAtTheDoorLeavesTheRequestsLarge) {
   std::string line;
   vcl::ReadLn(file, line);
   ASSERT_EQ(requests, std::vector<std::size_t>{vcl::TTextFile::RequestSize});
-  // Refused at once (it does not wait), but the lease is being broken.
-  EXPECT_LT(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), 0);
+  int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(writer, 0) << "a writer is kept out while the file is read";
+  if (writer >= 0) ::close(writer);
   std::vector<std::string> lines{line};
   while (!vcl::Eof(file)) {
     vcl::ReadLn(file, line);
