@@ -12,9 +12,6 @@ namespace vcl {
 
 namespace {
 
-// A failed read that came without a code of its own.
-constexpr int ERROR_READ_FAULT = 30;
-
 class TSharedReadSource : public TTextSource {
  public:
   int Open(const std::string& path) override { return file_.Open(path); }
@@ -92,6 +89,7 @@ bool TTextFile::Fill() {
   std::ptrdiff_t count = source_->Read(buffer_.get(), RequestSize, &code);
   if (count < 0) {
     // A pipe whose writer has gone has simply ended.
+    // A failed read that came without a code is the system's read fault.
     if (code != ERROR_BROKEN_PIPE) resultCode_ = code != 0 ? code : ERROR_READ_FAULT;
     return false;
   }

@@ -48,7 +48,7 @@ TEST(LineReaderCheck, MessageTable) {
       {2, "File not found"},        {3, "Invalid filename"},      {4, "Too many open files"},
       {5, "File access denied"},    {100, "Read beyond end of file"}, {101, "Disk full"},
       {106, "Invalid numeric input"}, {32, "I/O error 32"},        {103, "I/O error 103"},
-      {206, "I/O error 206"},       {1, "I/O error 1"},           {1005, "I/O error 1005"},
+      {206, "I/O error 206"},       {1, "I/O error 1"},           {23, "I/O error 23"},
   };
   for (const auto& c : cases) EXPECT_EQ(vcl::InOutErrorMessage(c.Code), c.Message) << c.Code;
 }
@@ -207,6 +207,17 @@ TEST(LineReaderRead, BrokenPipeCountsAsTheEnd) {
   EXPECT_NO_THROW(vcl::LoadReversed(file, path, lines));
   EXPECT_EQ(lines.Lines, (std::vector<std::string>{std::string(HalfRequestLine, 'b'), std::string(HalfRequestLine, 'a')}));
   EXPECT_EQ(log.Closes, 1);
+}
+
+// A device that fails a read: /proc/self/mem at offset 0, an address the
+// process has not mapped, answers every read with EIO. The system's code for
+// it is the data error, 23.
+TEST(LineReaderRead, ADeviceReadFailureIsTheSystemsDataError) {
+  TRecordingStrings lines;
+  vcl::EInOutError e = LoadExpectingError("/proc/self/mem", lines);
+  EXPECT_EQ(e.ErrorCode, 23);
+  EXPECT_EQ(e.Message(), "I/O error 23");
+  EXPECT_TRUE(lines.Inserted.empty());
 }
 
 TEST(LineReaderClose, FailedCloseIsReported) {
