@@ -142,15 +142,15 @@ TEST(SystemErrors, MessagesAreTrimmedOfSpacesControlsAndFullStops) {
 
 namespace {
 
-// Tests run as root, who may read anything: the refusal is checked in a child
-// that has become an unprivileged user.
+// Root may read anything: run as root, the refusal is checked in a child that
+// has become an unprivileged user; run as one, in a child as it is.
 TEST(FileAccessUnprivileged, AFileWithoutReadPermissionIsAccessDenied) {
   auto path = std::filesystem::temp_directory_path() / ("velmora_noread_" + std::to_string(::getpid()));
   std::ofstream(path) << "secret";
   ::chmod(path.c_str(), 0200);
   pid_t child = ::fork();
   if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
     vcl::TSharedReadFile file;
     ::_exit(file.Open(path.string()));
   }
