@@ -3,7 +3,9 @@
 # unprivileged test user (scripts/test-user.sh; run this as root):
 # 1. the reversed load of a 100 MB file of 2.1 M lines that the user can read
 #    but does not own (root's, mode 644), against `tac` on it and against the
-#    reversed load of the same file owned by the user;
+#    reversed load of the same file owned by the user; then that load again
+#    while a writer opens the file every 50 ms, and the longest the writer
+#    waited to get in;
 # 2. Ctrl+A, Ctrl+C of that file's text in the pane and `xclip -o` pasting it
 #    under Xvfb (velmora_copy_timer), against `xclip -o` pasting the same file
 #    that `xclip -i` holds; and how much the copy grew the peak memory.
@@ -38,11 +40,24 @@ for round in $(seq "$rounds"); do
   tac_s=$(seconds as_user tac "$work/foreign.txt")
   foreign=$(as_user "$work/velmora_command_timer" reversed "$work/foreign.txt" 2>/dev/null)
   own=$(as_user "$work/velmora_command_timer" reversed "$work/own.txt" 2>/dev/null)
+  written=$(as_user python3 - "$work/velmora_command_timer" "$work/own.txt" <<'PY'
+import os, subprocess, sys, time
+load = subprocess.Popen([sys.argv[1], "reversed", sys.argv[2]], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+waits = []
+while load.poll() is None:
+    start = time.monotonic()
+    os.close(os.open(sys.argv[2], os.O_WRONLY | os.O_APPEND))
+    waits.append(time.monotonic() - start)
+    time.sleep(0.05)
+print(f"{load.communicate()[0].decode().strip()}; {len(waits)} writers, longest wait {max(waits, default=0):.3f} s")
+PY
+)
   foreign_s=$(awk '{ print $2 }' <<<"$foreign")
   own_s=$(awk '{ print $2 }' <<<"$own")
   ratio "$foreign_s" "$tac_s" >>"$work/vs_tac"
   ratio "$foreign_s" "$own_s" >>"$work/vs_own"
   printf "round %d: tac %.3f s | not the user's: %s | the user's own: %s\n" "$round" "$tac_s" "$foreign" "$own"
+  printf "         the user's own, a writer every 50 ms: %s\n" "$written"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "not the user's / tac          $(spread <"$work/vs_tac")"
