@@ -1,6 +1,6 @@
 // The two text loads on the same 100 MB file of 2.1 M lines, in one process and
 // many times each, from the file to the pane painted: the whole-text load and
-// the reversed load (a read request per 128 bytes, each line reversed and put
+// the reversed load (read in large requests, each line reversed and put
 // at the top). Repeating both in one process takes out start-up and most of the
 // machine's noise, so the ratio of the two is the figure to read.
 #include <benchmark/benchmark.h>

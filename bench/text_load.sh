@@ -21,14 +21,7 @@ echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 104857
   "transparent huge pages $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown)"
 for mb in 1 10 100; do
   file=$work/text_$mb.txt
-  # About 50 bytes a line, LF-only ASCII.
-  python3 - "$file" "$mb" <<'PY'
-import sys
-path, mb = sys.argv[1], int(sys.argv[2])
-line = b"the quick brown fox jumps over the lazy dog 0123\n"
-with open(path, "wb") as f:
-    f.write(line * (mb * 1024 * 1024 // len(line)))
-PY
+  make_text_file "$file" "$mb"
   bytes=$(stat -c %s "$file")
   echo "== $mb MB: $bytes bytes, $(wc -l <"$file") lines; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
   : >"$work/whole" >"$work/reversed" >"$work/memory"

@@ -14,3 +14,14 @@ spread() {
     m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
     printf "%.2f-%.2f (median %.2f, %d rounds)", v[1], v[NR], m, NR }'
 }
+# Writes a text file of about `mb` MB of ~50-byte LF lines of ASCII, as most
+# log and text files are.
+make_text_file() {
+  python3 - "$1" "$2" <<'PY'
+import sys
+path, mb = sys.argv[1], int(sys.argv[2])
+line = b"the quick brown fox jumps over the lazy dog 0123\n"
+with open(path, "wb") as f:
+    f.write(line * (mb * 1024 * 1024 // len(line)))
+PY
+}

@@ -1,4 +1,5 @@
 // The line reader with the reversed load over bytes held in memory.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,12 +15,15 @@
 
 namespace {
 
+// Hands out at most `piece` bytes a read, as a file that a writer is busy
+// with may: small inputs then still cross the reader's buffer boundaries.
 class TMemorySource : public vcl::TTextSource {
  public:
-  TMemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  TMemorySource(const std::uint8_t* data, std::size_t size, std::size_t piece)
+      : data_(data), size_(size), piece_(piece) {}
   int Open(const std::string&) override { return 0; }
   std::ptrdiff_t Read(void* buffer, std::size_t count, int*) override {
-    std::size_t n = std::min(count, size_ - pos_);
+    std::size_t n = std::min({count, piece_, size_ - pos_});
     if (n) std::memcpy(buffer, data_ + pos_, n);
     pos_ += n;
     return static_cast<std::ptrdiff_t>(n);
@@ -28,7 +32,7 @@ class TMemorySource : public vcl::TTextSource {
 
  private:
   const std::uint8_t* data_;
-  std::size_t size_, pos_ = 0;
+  std::size_t size_, piece_, pos_ = 0;
 };
 
 class TCountingLines : public vcl::TStrings {
@@ -43,7 +47,7 @@ class TCountingLines : public vcl::TStrings {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vcl::SetCodePage(size % 2 ? "UTF-8" : "SHIFT_JIS");
-  vcl::TTextFile file(std::make_unique<TMemorySource>(data, size));
+  vcl::TTextFile file(std::make_unique<TMemorySource>(data, size, 1 + size / 2 % 128));
   TCountingLines lines;
   try {
     vcl::LoadReversed(file, "memory", lines);

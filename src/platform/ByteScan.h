@@ -29,6 +29,22 @@ inline const char* FindAnyOf3(const char* p, const char* end, char a, char b, ch
   return end;
 }
 
+// The first byte in [p, end) that is `a` or has its top bit set, or end: the
+// end of a run of ASCII without that byte.
+inline const char* FindByteOrNonAscii(const char* p, const char* end, char a) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  for (; end - p >= 16; p += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (int mask = _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, va)))
+      return p + std::countr_zero(static_cast<unsigned>(mask));
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == a || (static_cast<unsigned char>(*p) & 0x80)) return p;
+  return end;
+}
+
 // True when none of the 16 bytes at p has its top bit set.
 inline bool IsAscii16(const std::uint8_t* p) {
 #if defined(__SSE2__)

@@ -18,7 +18,8 @@ namespace vcl {
 namespace {
 
 // A writer that opens a leased file makes the kernel send the lease holder SIGIO,
-// which would end the process. Reading goes on, so the signal is ignored.
+// which would end the process. The lease lasts only for the check below, but a
+// writer may come in that moment, so the signal is ignored.
 void IgnoreLeaseBreakSignal() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -27,6 +28,19 @@ void IgnoreLeaseBreakSignal() {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGIO, &action, nullptr);
   });
+}
+
+// True when another process (or this one) has the file open for writing: the
+// system then refuses a read lease with EAGAIN. The lease is given back at once,
+// so a writer that comes later opens the file without waiting for us. Any other
+// refusal (not the owner, a file system without leases) tells nothing.
+bool HeldForWriting(int fd) {
+  IgnoreLeaseBreakSignal();
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return false;
+  }
+  return errno == EAGAIN;
 }
 
 }  // namespace
@@ -90,13 +104,10 @@ int TSharedReadFile::Open(const std::string& path) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
-  IgnoreLeaseBreakSignal();
-  if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EAGAIN) {
-    // Someone holds the file open for writing: the sharing violation.
+  if (HeldForWriting(fd)) {
     ::close(fd);
     return ERROR_SHARING_VIOLATION;
   }
-  // Any other refusal (not the owner, no leases on this file system): read without.
   fd_ = fd;
   return 0;
 }
@@ -121,20 +132,12 @@ std::int64_t TSharedReadFile::Size() const {
   return st.st_size;
 }
 
-bool TSharedReadFile::HoldsReadLease() const {
-  // While a writer's open breaks the lease, the lease reads as the kind it
-  // is being broken to; the writer goes on waiting until it is released or
-  // the system's break time has passed.
-  return fd_ >= 0 && ::fcntl(fd_, F_GETLEASE) == F_RDLCK;
-}
-
 std::int64_t TSharedReadFile::Seek(std::int64_t offset, int whence) {
   return ::lseek(fd_, offset, whence);
 }
 
 int TSharedReadFile::Close() {
   if (fd_ < 0) return 0;
-  ::fcntl(fd_, F_SETLEASE, F_UNLCK);
   int rc = ::close(fd_);
   int err = errno;
   fd_ = -1;

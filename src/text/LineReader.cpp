@@ -12,9 +12,6 @@ namespace vcl {
 
 namespace {
 
-// A failed read that came without a code of its own.
-constexpr int ERROR_READ_FAULT = 30;
-
 class TSharedReadSource : public TTextSource {
  public:
   int Open(const std::string& path) override { return file_.Open(path); }
@@ -22,7 +19,6 @@ class TSharedReadSource : public TTextSource {
     return file_.Read(buffer, count, errorCode);
   }
   int Close() override { return file_.Close(); }
-  bool Unchanging() override { return file_.HoldsReadLease(); }
 
  private:
   TSharedReadFile file_;
@@ -38,7 +34,7 @@ const char* FindLineStop(const char* p, const char* end, bool ctrlZ) {
 std::unique_ptr<TTextSource> NewSharedReadSource() { return std::make_unique<TSharedReadSource>(); }
 
 TTextFile::TTextFile(std::unique_ptr<TTextSource> source)
-    : source_(source ? std::move(source) : NewSharedReadSource()), buffer_(new char[UnchangingRequest]) {}
+    : source_(source ? std::move(source) : NewSharedReadSource()), buffer_(new char[RequestSize]) {}
 
 TTextFile::~TTextFile() {
   if (mode_ != TTextFileMode::Closed) source_->Close();
@@ -79,7 +75,6 @@ void TTextFile::Reset() {
     return;
   }
   mode_ = TTextFileMode::Input;
-  unchanging_ = source_->Unchanging();
 }
 
 bool TTextFile::CheckInput() {
@@ -90,18 +85,15 @@ bool TTextFile::CheckInput() {
 
 bool TTextFile::Fill() {
   bufPos_ = bufEnd_ = 0;
-  // Once a writer has begun to break the lease, the rest is read 128 bytes
-  // at a time, as a file that may change.
-  if (unchanging_) unchanging_ = source_->Unchanging();
-  const std::size_t request = unchanging_ ? UnchangingRequest : BufferSize;
   int code = 0;
-  std::ptrdiff_t count = source_->Read(buffer_.get(), request, &code);
+  std::ptrdiff_t count = source_->Read(buffer_.get(), RequestSize, &code);
   if (count < 0) {
     // A pipe whose writer has gone has simply ended.
+    // A failed read that came without a code is the system's read fault.
     if (code != ERROR_BROKEN_PIPE) resultCode_ = code != 0 ? code : ERROR_READ_FAULT;
     return false;
   }
-  bufEnd_ = std::min(static_cast<std::size_t>(count), request);
+  bufEnd_ = std::min(static_cast<std::size_t>(count), RequestSize);
   return bufEnd_ > 0;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The line reader of the reversed load: one text file open for reading, read in
-// requests of 128 bytes (larger ones while no other program can change the
-// file, which reads the same bytes) and handed out line by line. Each
+// large requests and handed out line by line. Each
 // operation only sets the reader's result code; the checked operations below
 // (AssignFile, Reset, Eof, ReadLn, CloseFile) look at the code after each call
 // and raise EInOutError, as the program calls them.
@@ -23,10 +22,6 @@ class TTextSource {
   virtual std::ptrdiff_t Read(void* buffer, std::size_t count, int* errorCode) = 0;
   // Returns 0 or the system error code.
   virtual int Close() = 0;
-  // True while no other program can change the file (the program's files
-  // are read under a lease that keeps writers out): the reader may then ask
-  // for more than its 128 bytes at a time and see the same bytes.
-  virtual bool Unchanging() { return false; }
 };
 
 // The source the program uses: the file opened shared with readers only.
@@ -36,10 +31,12 @@ enum class TTextFileMode { Closed, Input };
 
 class TTextFile {
  public:
-  static constexpr std::size_t BufferSize = 128;
-  // The request while the file cannot change under the reader: a system call
-  // per 128 bytes cost more than everything else the reversed load does.
-  static constexpr std::size_t UnchangingRequest = std::size_t{64} << 10;
+  // The bytes asked for at a time. A system call per 128 bytes cost more
+  // than everything else the reversed load does. The size cannot show in the
+  // lines: a large read of a file that a writer changes meanwhile gives bytes
+  // that 128-byte reads give too when the writer pauses between two of them,
+  // and the reader takes a short count as "more may follow", never as the end.
+  static constexpr std::size_t RequestSize = std::size_t{64} << 10;
   // The name field holds PATH_MAX bytes with the terminating zero.
   static constexpr std::size_t NameSize = PATH_MAX;
   static constexpr char CtrlZ = 0x1A;
@@ -87,7 +84,6 @@ class TTextFile {
   int resultCode_ = 0;
   std::size_t bufPos_ = 0;  // next unread byte
   std::size_t bufEnd_ = 0;  // bytes in the buffer
-  bool unchanging_ = false;  // the open file cannot change: large requests
   std::unique_ptr<char[]> buffer_;
   char name_[NameSize] = {};
 };

@@ -7,6 +7,7 @@
 #   frame has no side borders;
 # - clicks on the picture, the background and the text pane, Tab and Shift+Tab
 #   each leave the keyboard focus in the text pane: what is typed arrives there;
+# - after Alt+P and Esc the bar's chosen title shows highlighted;
 # - a text file loads through the menu and the dialog with no error box; a
 #   missing file shows the error box titled with the application title, and a
 #   name holding markup is shown literally (the box is as wide as for a name of
@@ -148,6 +149,22 @@ for step in "picture:click $((cx + 100)) $((cy + 150))" \
   sleep 0.3
   [[ $(pane_text) == *"[$name]"* ]] || fail "typing after $name did not reach the text pane: $(pane_text)"
 done
+
+# Alt+P, then Esc: the drop-down closes and the bar, still in keyboard mode,
+# shows its chosen title highlighted; a second Esc gives the keys back to the pane.
+title_pixel() { xwd -id "$main" -silent | "$(dirname "$0")/xwd_pixel.py" 7,10; }
+activate_main
+read -r -a idle <<<"$(title_pixel)"
+xdotool key --clearmodifiers alt+p
+sleep 0.5
+xdotool key Escape
+sleep 0.5
+read -r -a chosen <<<"$(title_pixel)"
+((chosen[2] > chosen[0] + 60)) || fail "after Alt+P and Esc the title is ${chosen[*]}, not highlighted (idle ${idle[*]})"
+xdotool key Escape
+sleep 0.3
+read -r -a idle <<<"$(title_pixel)"
+((idle[2] < idle[0] + 20)) || fail "after a second Esc the title is still highlighted: ${idle[*]}"
 
 # A real file: the dialog closes, no error box comes, the pane shows it.
 open_dialog Return  # "Wczytaj plik tekstowy automatycznie"

@@ -72,6 +72,43 @@ TEST_F(FormTest, MenuCarriesItsAutomaticAccessKeys) {
   EXPECT_TRUE(window->menuBar()->actions().contains(Form1->Wyjscie1->Action));
 }
 
+// Pixels of the bar's highlight colour inside the title of `action`.
+int HighlightedPixels(QMenuBar* bar, QAction* action) {
+  const QImage image = bar->grab().toImage();
+  const QRect title = bar->actionGeometry(action);
+  const QRgb highlight = bar->palette().color(QPalette::Highlight).rgb();
+  int count = 0;
+  for (int y = title.top(); y <= title.bottom(); ++y)
+    for (int x = title.left(); x <= title.right(); ++x)
+      if (image.pixel(x, y) == highlight) ++count;
+  return count;
+}
+
+// Alt+P, then Esc: the drop-down closes and the bar stays in keyboard mode,
+// where the next letter picks a title. The chosen title shows it; a second Esc
+// ends the mode and the keys go back to the pane.
+TEST_F(FormTest, EscOutOfTheDropDownLeavesItsTitleHighlightedOnTheBar) {
+  auto* window = static_cast<QMainWindow*>(Form1->Handle());
+  QMenuBar* bar = window->menuBar();
+  QApplication::setActiveWindow(window);
+  ASSERT_TRUE(Form1->Memo1->Focused());
+  EXPECT_EQ(HighlightedPixels(bar, Form1->Plik1->Action), 0);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+  QTRY_COMPARE(QApplication::activePopupWidget(), Form1->Plik1->SubMenu);
+  QTest::keyClick(Form1->Plik1->SubMenu, Qt::Key_Escape);
+  QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+  EXPECT_TRUE(bar->hasFocus()) << "the bar left keyboard mode";
+  EXPECT_GT(HighlightedPixels(bar, Form1->Plik1->Action), 20) << "keyboard mode with no title highlighted";
+  EXPECT_EQ(HighlightedPixels(bar, Form1->Wyjscie1->Action), 0);
+
+  QTest::keyClick(bar, Qt::Key_Escape);
+  QTRY_VERIFY(Form1->Memo1->Focused());
+  EXPECT_EQ(HighlightedPixels(bar, Form1->Plik1->Action), 0);
+  QTest::keyClicks(QApplication::focusWidget(), "w");
+  EXPECT_EQ(Form1->Memo1->Text().substr(0, 1), "w");
+}
+
 TEST_F(FormTest, ScrollBarsComeWhenTheClientAreaIsSmallerThanThePanes) {
   auto& window = *Form1->Impl().Window;
   window.resize(600, 480);

@@ -3,6 +3,7 @@
 // screen reader sees it.
 #include <QAccessible>
 #include <QClipboard>
+#include <QMimeData>
 
 #include "textpane_fixture.h"
 
@@ -62,6 +63,8 @@ TEST_F(TextPaneTest, ClipboardSpeaksUnicodeWhateverTheCodePage) {
   pane.SetSelection(0, 4);
   QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(Clipboard(), QString::fromUtf8("caf\xC3\xA9"));
+  // Other programs ask for UTF-8 (UTF8_STRING), and get it as it was written.
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain")), QByteArray("caf\xC3\xA9"));
   SetClipboard(QString::fromUtf8("na\xC3\xAFve"));
   QTest::keyClick(&pane, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(pane.Text(), "na\xEFve");

@@ -1,6 +1,7 @@
 // Editing in the text pane as a user does it, through Qt's keyboard and
 // mouse events: the editing-action table, paging, scrolling, wrapping, the
 // context menu and input methods.
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -221,6 +222,18 @@ TEST_F(TextPaneTest, ContextMenuCommands) {
   EXPECT_EQ(pane.SelLength(), 3u);
   find("&Undo")->trigger();
   EXPECT_EQ(pane.Text(), "abc def");
+  // Paste is offered while the clipboard holds text: the pane's own copy, or
+  // another program's.
+  QGuiApplication::clipboard()->clear();
+  menu.reset(pane.CreateContextMenu(&pane));
+  EXPECT_FALSE(find("&Paste")->isEnabled());
+  pane.SetSelection(0, 3);
+  QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+  menu.reset(pane.CreateContextMenu(&pane));
+  EXPECT_TRUE(find("&Paste")->isEnabled());
+  QGuiApplication::clipboard()->setText(QStringLiteral("from elsewhere"));
+  menu.reset(pane.CreateContextMenu(&pane));
+  EXPECT_TRUE(find("&Paste")->isEnabled());
 }
 
 TEST_F(TextPaneTest, InputMethodCommitsAndPreedits) {

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +79,52 @@ TEST(ExpandFileName, FoldsDotsAndMakesTheNameAbsolute) {
   EXPECT_EQ(vcl::ExpandFileName("rel.txt"), std::string(cwd) + "/rel.txt");
 }
 
+// Every errno maps to a code the system gives, with a text: never to a code of
+// the program's own.
+TEST(SystemErrors, EveryErrnoHasASystemCodeWithAText) {
+  for (int err = 1; err < 134; ++err) {
+    const int code = vcl::ErrnoToSystemCode(err, "/");
+    EXPECT_NE(code, 0) << err;
+    EXPECT_NE(code, 1000 + err) << err;
+    EXPECT_FALSE(vcl::SysErrorMessage(code).empty()) << err << " gives " << code;
+  }
+}
+
+TEST(SystemErrors, NearestCodesAndTheirTexts) {
+  const struct {
+    int Errno;
+    int Code;
+    std::string Text;
+  } cases[] = {
+      // A device read failure, as the system reports one; its text is the system's.
+      {EIO, 23, ::strerror(EIO)},
+      {EBADMSG, 23, ::strerror(EIO)},
+      {ELOOP, 1921, ::strerror(ELOOP)},
+      {ESTALE, 1006, ::strerror(ESTALE)},
+      {ENOTCONN, 64, ::strerror(ENOTCONN)},
+      {EINVAL, 87, ::strerror(EINVAL)},
+      {ENOKEY, 5, ::strerror(EACCES)},
+      {EAGAIN, 32, "The process cannot access the file because it is being used by another process."},
+      // Nothing nearer: a device that failed.
+      {EDOM, 31, "A device attached to the system is not functioning."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(vcl::ErrnoToSystemCode(c.Errno, "/"), c.Code) << c.Errno;
+    EXPECT_EQ(vcl::SysErrorMessage(c.Code), c.Text) << c.Code;
+  }
+}
+
+// A real failed read: /proc/self/mem is a regular file whose offset 0 is an
+// address this process has not mapped, so the system answers with EIO.
+TEST(SystemErrors, AFailedReadOfTheDeviceIsTheDataError) {
+  vcl::TSharedReadFile file;
+  ASSERT_EQ(file.Open("/proc/self/mem"), 0);
+  char buffer[128];
+  int code = 0;
+  EXPECT_EQ(file.Read(buffer, sizeof buffer, &code), -1);
+  EXPECT_EQ(code, vcl::ERROR_CRC);
+}
+
 TEST(SystemErrors, MessagesAreTrimmedOfSpacesControlsAndFullStops) {
   EXPECT_EQ(vcl::TrimSystemMessage("Access is denied.\r\n"), "Access is denied");
   EXPECT_EQ(vcl::TrimSystemMessage("x . . "), "x");
@@ -94,15 +142,15 @@ TEST(SystemErrors, MessagesAreTrimmedOfSpacesControlsAndFullStops) {
 
 namespace {
 
-// Tests run as root, who may read anything: the refusal is checked in a child
-// that has become an unprivileged user.
+// Root may read anything: run as root, the refusal is checked in a child that
+// has become an unprivileged user; run as one, in a child as it is.
 TEST(FileAccessUnprivileged, AFileWithoutReadPermissionIsAccessDenied) {
   auto path = std::filesystem::temp_directory_path() / ("velmora_noread_" + std::to_string(::getpid()));
   std::ofstream(path) << "secret";
   ::chmod(path.c_str(), 0200);
   pid_t child = ::fork();
   if (child == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
     vcl::TSharedReadFile file;
     ::_exit(file.Open(path.string()));
   }

@@ -48,7 +48,7 @@ TEST(LineReaderCheck, MessageTable) {
       {2, "File not found"},        {3, "Invalid filename"},      {4, "Too many open files"},
       {5, "File access denied"},    {100, "Read beyond end of file"}, {101, "Disk full"},
       {106, "Invalid numeric input"}, {32, "I/O error 32"},        {103, "I/O error 103"},
-      {206, "I/O error 206"},       {1, "I/O error 1"},           {1005, "I/O error 1005"},
+      {206, "I/O error 206"},       {1, "I/O error 1"},           {23, "I/O error 23"},
   };
   for (const auto& c : cases) EXPECT_EQ(vcl::InOutErrorMessage(c.Code), c.Message) << c.Code;
 }
@@ -159,10 +159,11 @@ TEST(LineReaderOpen, FileHeldOpenForWritingElsewhereIsSharingViolation) {
   EXPECT_EQ(after.Lines, std::vector<std::string>{"cba"});
 }
 
-// Four lines of 64 bytes: each 128-byte request holds exactly two of them.
+// Four lines, each half a request long: each request holds exactly two of them.
+constexpr std::size_t HalfRequestLine = vcl::TTextFile::RequestSize / 2 - 1;
 std::string FourLines() {
   std::string bytes;
-  for (char c : {'a', 'b', 'c', 'd'}) bytes += std::string(63, c) + "\n";
+  for (char c : {'a', 'b', 'c', 'd'}) bytes += std::string(HalfRequestLine, c) + "\n";
   return bytes;
 }
 
@@ -176,7 +177,7 @@ TEST(LineReaderRead, FailureMidwayKeepsTheLinesSoFarAndClosesTheFile) {
   vcl::EInOutError e = LoadExpectingError(file, path, lines);
   EXPECT_EQ(e.ErrorCode, 23);
   EXPECT_EQ(e.Message(), "I/O error 23");
-  EXPECT_EQ(lines.Lines, (std::vector<std::string>{std::string(63, 'b'), std::string(63, 'a')}));
+  EXPECT_EQ(lines.Lines, (std::vector<std::string>{std::string(HalfRequestLine, 'b'), std::string(HalfRequestLine, 'a')}));
   EXPECT_EQ(log.Requests.size(), 2u);  // no read after the failed one
   EXPECT_EQ(log.Closes, 1);
   EXPECT_EQ(file.Mode(), vcl::TTextFileMode::Closed);
@@ -186,7 +187,7 @@ TEST(LineReaderRead, FailureMidwayKeepsTheLinesSoFarAndClosesTheFile) {
 TEST(LineReaderRead, FailureInsideALineDeliversNoPartOfIt) {
   TTempDir dir;
   // The second line runs across the first and second request.
-  std::string path = dir.Write("long.txt", "first\n" + std::string(200, 's') + "\nthird\n");
+  std::string path = dir.Write("long.txt", "first\n" + std::string(vcl::TTextFile::RequestSize, 's') + "\nthird\n");
   TFaultySource::TLog log;
   vcl::TTextFile file(std::make_unique<TFaultySource>(log, /*failOnRead=*/2, /*failCode=*/5));
   TRecordingStrings lines;
@@ -204,8 +205,19 @@ TEST(LineReaderRead, BrokenPipeCountsAsTheEnd) {
   vcl::TTextFile file(std::make_unique<TFaultySource>(log, /*failOnRead=*/2, /*failCode=*/109));
   TRecordingStrings lines;
   EXPECT_NO_THROW(vcl::LoadReversed(file, path, lines));
-  EXPECT_EQ(lines.Lines, (std::vector<std::string>{std::string(63, 'b'), std::string(63, 'a')}));
+  EXPECT_EQ(lines.Lines, (std::vector<std::string>{std::string(HalfRequestLine, 'b'), std::string(HalfRequestLine, 'a')}));
   EXPECT_EQ(log.Closes, 1);
+}
+
+// A device that fails a read: /proc/self/mem at offset 0, an address the
+// process has not mapped, answers every read with EIO. The system's code for
+// it is the data error, 23.
+TEST(LineReaderRead, ADeviceReadFailureIsTheSystemsDataError) {
+  TRecordingStrings lines;
+  vcl::EInOutError e = LoadExpectingError("/proc/self/mem", lines);
+  EXPECT_EQ(e.ErrorCode, 23);
+  EXPECT_EQ(e.Message(), "I/O error 23");
+  EXPECT_TRUE(lines.Inserted.empty());
 }
 
 TEST(LineReaderClose, FailedCloseIsReported) {

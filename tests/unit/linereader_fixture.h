@@ -4,6 +4,7 @@
 // source whose reads fail on demand, and a guard for the code page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,24 @@ class TFaultySource : public vcl::TTextSource {
   int failOnRead_;
   int failCode_;
   int closeCode_;
+  std::unique_ptr<vcl::TTextSource> inner_ = vcl::NewSharedReadSource();
+};
+
+// Reads a real file through the sharing rule but hands out at most `piece`
+// bytes a read, whatever the reader asks for, as a read may come back short
+// while a writer is busy with the file. The reader must take a short count as
+// "more may follow": the lines are those of the whole file.
+class TPiecewiseSource : public vcl::TTextSource {
+ public:
+  explicit TPiecewiseSource(std::size_t piece) : piece_(piece) {}
+  int Open(const std::string& path) override { return inner_->Open(path); }
+  std::ptrdiff_t Read(void* buffer, std::size_t count, int* errorCode) override {
+    return inner_->Read(buffer, std::min(count, piece_), errorCode);
+  }
+  int Close() override { return inner_->Close(); }
+
+ private:
+  std::size_t piece_;
   std::unique_ptr<vcl::TTextSource> inner_ = vcl::NewSharedReadSource();
 };
 

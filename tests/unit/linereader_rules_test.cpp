@@ -1,6 +1,6 @@
 // The line reader's rules: which bytes end a line, which are dropped, where the
-// text ends, and how the reader reads the file (requests of 128 bytes, nothing
-// after a Ctrl-Z).
+// text ends, and how the reader reads the file (large requests, whoever owns
+// the file; nothing after a Ctrl-Z).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -59,8 +59,8 @@ std::vector<TLineCase> LineCases() {
       {"LoneCrAt33", Xs(33) + "\ry\n", {Xs(33) + "y"}},
       {"CtrlZAt47", Xs(47) + "\x1a" "more\n", {Xs(47)}},
       {"CtrlZAt31AfterLongLine", Xs(40) + "\n" + Xs(31) + "\x1a" "z\n", {Xs(40), Xs(31)}},
-      // Line ends around the 128-byte requests: the CR of a CR LF as the last
-      // byte of one request and the LF as the first of the next, and so on.
+      // Line ends around 128-byte reads: the CR of a CR LF as the last byte of
+      // one read and the LF as the first of the next, and so on.
       {"CrLfSplitAt128", Xs(127) + "\r\nz\n", {Xs(127), "z"}},
       {"Line128", Xs(128) + "\r\nz\n", {Xs(128), "z"}},
       {"Line129", Xs(129) + "\r\nz\n", {Xs(129), "z"}},
@@ -70,7 +70,7 @@ std::vector<TLineCase> LineCases() {
       {"LfLastOfRequest", Xs(127) + "\nz", {Xs(127), "z"}},
       {"LoneCrLastOfRequest", Xs(127) + "\ry\n", {Xs(127) + "y"}},
       {"CtrlZFirstOfRequest", Xs(128) + "\x1a" "more\n", {Xs(128)}},
-      // The same around the larger requests of a file no one can change.
+      // The same around the reader's own requests.
       {"CrLfSplitAt64K", Xs(65535) + "\r\nz\n", {Xs(65535), "z"}},
       {"LoneCrLastOf64K", Xs(65535) + "\ry\n", {Xs(65535) + "y"}},
       {"CtrlZFirstOfSecond64K", Xs(65536) + "\x1a" "more\n", {Xs(65536)}},
@@ -109,15 +109,15 @@ TEST_P(LineReaderRules, ReversedLoadPutsTheLastLineFirst) {
   EXPECT_EQ(lines.Lines, expected);
 }
 
-// A source that may change under the reader is read 128 bytes at a time, and
-// gives the same lines.
-TEST_P(LineReaderRules, DeliversTheSameLinesInRequestsOf128Bytes) {
+// Reads that come back short, 128 or 7 bytes at a time (every line end split
+// somewhere), give the same lines as the reader's own large requests.
+TEST_P(LineReaderRules, DeliversTheSameLinesFromShortReads) {
   TTempDir dir;
   std::string path = dir.Write("case.txt", GetParam().Bytes);
-  TFaultySource::TLog log;
-  vcl::TTextFile file(std::make_unique<TFaultySource>(log));
-  EXPECT_EQ(ReadAllLines(file, path), GetParam().Lines);
-  for (std::size_t request : log.Requests) ASSERT_EQ(request, 128u);
+  for (std::size_t piece : {std::size_t{128}, std::size_t{7}}) {
+    vcl::TTextFile file(std::make_unique<velmora_test::TPiecewiseSource>(piece));
+    EXPECT_EQ(ReadAllLines(file, path), GetParam().Lines) << "reads of " << piece << " bytes";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineReaderRules, ::testing::ValuesIn(LineCases()),
@@ -158,8 +158,7 @@ TEST(LineReader, ReadingPastCtrlZGivesEmptyLinesAndReadsNoFurther) {
   EXPECT_EQ(log.Requests.size(), 1u);
 }
 
-// The program's own source, its requests logged: it tells the reader
-// whether the file can change.
+// The program's own source, its requests logged.
 class TLoggedSource : public vcl::TTextSource {
  public:
   explicit TLoggedSource(std::vector<std::size_t>& requests) : requests_(requests) {}
@@ -169,7 +168,6 @@ class TLoggedSource : public vcl::TTextSource {
     return inner_->Read(buffer, count, errorCode);
   }
   int Close() override { return inner_->Close(); }
-  bool Unchanging() override { return inner_->Unchanging(); }
 
  private:
   std::vector<std::size_t>& requests_;
@@ -182,26 +180,26 @@ std::string NumberedLines(int count) {
   return bytes;
 }
 
-// Under its read lease no other program can change the file, so the reader
-// asks for much more at a time (a system call per 128 bytes cost more than
-// the rest of the reversed load), and sees the same bytes.
-TEST(LineReader, ReadsAFileNoOneCanChangeInLargeRequests) {
+// Every file is read in large requests (a system call per 128 bytes cost more
+// than the rest of the reversed load), whether or not the system would let
+// this process keep writers out of it.
+TEST(LineReader, ReadsEveryFileInLargeRequests) {
   TTempDir dir;
   const std::string bytes = NumberedLines(20000);
-  ASSERT_GT(bytes.size(), 3 * vcl::TTextFile::UnchangingRequest);
+  ASSERT_GT(bytes.size(), 3 * vcl::TTextFile::RequestSize);
   std::string path = dir.Write("r.txt", bytes);
   std::vector<std::size_t> requests;
   vcl::TTextFile file(std::make_unique<TLoggedSource>(requests));
   std::vector<std::string> lines = ReadAllLines(file, path);
   ASSERT_EQ(lines.size(), 20000u);
   EXPECT_EQ(lines[19999], "line 19999");
-  ASSERT_EQ(requests.size(), bytes.size() / vcl::TTextFile::UnchangingRequest + 2);
-  for (std::size_t request : requests) EXPECT_EQ(request, vcl::TTextFile::UnchangingRequest);
+  ASSERT_EQ(requests.size(), bytes.size() / vcl::TTextFile::RequestSize + 2);
+  for (std::size_t request : requests) EXPECT_EQ(request, vcl::TTextFile::RequestSize);
 }
 
-// A writer that opens the file begins to break the lease: from then on the
-// file may change, and the reader goes back to 128 bytes a request.
-TEST(LineReader, AWriterAtTheDoorBringsBackRequestsOf128Bytes) {
+// A writer that comes while the file is read gets in at once, even one that
+// opens without waiting; the requests stay large and the lines are the file's.
+TEST(LineReader, AWriterDuringTheReadGetsInAndTheRequestsStayLarge) {
   TTempDir dir;
   const std::string bytes = NumberedLines(20000);
   std::string path = dir.Write("r.txt", bytes);
@@ -211,9 +209,10 @@ TEST(LineReader, AWriterAtTheDoorBringsBackRequestsOf128Bytes) {
   vcl::Reset(file);
   std::string line;
   vcl::ReadLn(file, line);
-  ASSERT_EQ(requests, std::vector<std::size_t>{vcl::TTextFile::UnchangingRequest});
-  // Refused at once (it does not wait), but the lease is being broken.
-  EXPECT_LT(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), 0);
+  ASSERT_EQ(requests, std::vector<std::size_t>{vcl::TTextFile::RequestSize});
+  int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_GE(writer, 0) << "a writer is kept out while the file is read";
+  if (writer >= 0) ::close(writer);
   std::vector<std::string> lines{line};
   while (!vcl::Eof(file)) {
     vcl::ReadLn(file, line);
@@ -223,10 +222,10 @@ TEST(LineReader, AWriterAtTheDoorBringsBackRequestsOf128Bytes) {
   ASSERT_EQ(lines.size(), 20000u);
   EXPECT_EQ(lines[19999], "line 19999");
   ASSERT_GT(requests.size(), 2u);
-  for (std::size_t i = 1; i < requests.size(); ++i) ASSERT_EQ(requests[i], 128u) << i;
+  for (std::size_t request : requests) ASSERT_EQ(request, vcl::TTextFile::RequestSize);
 }
 
-TEST(LineReader, ReadsInRequestsOf128Bytes) {
+TEST(LineReader, ReadsAFileThatFitsOneRequestWithTwo) {
   TTempDir dir;
   std::string bytes;
   for (int i = 0; i < 40; ++i) bytes += "line " + std::to_string(i) + "\r\n";
@@ -237,9 +236,8 @@ TEST(LineReader, ReadsInRequestsOf128Bytes) {
   std::vector<std::string> lines = ReadAllLines(file, path);
   ASSERT_EQ(lines.size(), 40u);
   EXPECT_EQ(lines[39], "line 39");
-  // Every request asks for 128 bytes; the last full one is followed by the one that finds the end.
-  ASSERT_GE(log.Requests.size(), bytes.size() / 128 + 1);
-  for (std::size_t request : log.Requests) EXPECT_EQ(request, 128u);
+  // One request brings the whole file, the next finds its end.
+  EXPECT_EQ(log.Requests, (std::vector<std::size_t>{vcl::TTextFile::RequestSize, vcl::TTextFile::RequestSize}));
   EXPECT_EQ(log.Opens, 1);
   EXPECT_EQ(log.Closes, 1);
 }

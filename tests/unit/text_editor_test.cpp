@@ -3,10 +3,14 @@
 // edits that run out of memory at every allocation they make.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/Utf8.h"
 #include "platform/textpane/TextEditor.h"
 #include "support/FailingAllocation.h"
 #include "unit/text_editing_table.h"
@@ -71,11 +75,40 @@ class TLineView : public vcl::TEditorView {
   TTextEditor& editor_;
 };
 
+// UTF-8 (valid, as a copy gives it) as the UTF-16 a desktop's clipboard holds.
+std::u16string Utf16Of(std::string_view utf8) {
+  std::u16string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+    if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+    i += length;
+  }
+  return out;
+}
+
+// A clipboard that holds its text as UTF-16, as a desktop's does; a copy
+// arrives as UTF-8 of the size announced.
 class THeldClipboard : public vcl::TClipboardPort {
  public:
   std::u16string Text() override { return Held; }
-  void SetText(std::u16string text) override { Held = std::move(text); }
+  void SetUtf8(std::size_t size, const std::function<void(char*)>& write) override {
+    // Guard bytes after the announced size show a write past it.
+    Utf8.assign(size + 4, '#');
+    write(Utf8.data());
+    EXPECT_EQ(Utf8.substr(size), "####") << "the copy wrote past the size it announced";
+    Utf8.resize(size);
+    Held = Utf16Of(Utf8);
+  }
   std::u16string Held;
+  std::string Utf8;  // as the copy wrote it
 };
 
 class EditorTest : public ::testing::Test {
@@ -190,6 +223,51 @@ TEST_F(EditorTest, ClipboardHoldsEveryCharacterThePaneShows) {
   editor.SelectAll();
   editor.Copy();
   EXPECT_EQ(clipboard.Held, u"caf\u00E9 \u00EF\u00BB\u00BF");
+}
+
+// The characters the pane shows for the selection (U+FFFD for a byte that is
+// none), with LF line breaks, in UTF-8: what another program pastes.
+std::string ShownAsUtf8(const TTextEditor& editor) {
+  const std::u16string chars = editor.SelectedChars();
+  std::string out;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    char32_t c = chars[i];
+    if (c == u'\r' && i + 1 < chars.size() && chars[i + 1] == u'\n') continue;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < chars.size()) c = 0x10000 + ((c - 0xD800) << 10) + (chars[++i] - 0xDC00);
+    char encoded[4];
+    out.append(encoded, vcl::EncodeUtf8(c, encoded));
+  }
+  return out;
+}
+
+// Copy converts the selection in windows of the text, never all of it at once:
+// characters of several bytes and CR LF pairs that stand across a window's
+// edge or a piece of the document, in every kind of code page, come out as the
+// pane shows them.
+TEST_F(EditorTest, CopyGivesTheCharactersThePaneShowsAsUtf8) {
+  std::mt19937 random(20240917);
+  for (const char* codePage : {"UTF-8", "WINDOWS-1252", "SHIFT_JIS", "GBK"}) {
+    vcl::SetCodePage(codePage);
+    // Bytes of every kind (ASCII, lead and trail bytes, UTF-8 sequences and
+    // broken ones), no NUL; lines of up to 90 bytes joined by CR LF.
+    const std::string alphabet = "ab \\~\x81\x82\x8e\xa1\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xfe\xff";
+    std::string text;
+    while (text.size() < 3 * 65536) {
+      const std::size_t length = random() % 90;
+      for (std::size_t k = 0; k < length; ++k) text += alphabet[random() % alphabet.size()];
+      text += "\r\n";
+    }
+    editor.SetText(text);
+    editor.InsertAtTop("\xe2\x82\xac top", "\r\n");  // a second piece before the first
+    const std::size_t length = editor.Document().Length();
+    const std::pair<std::size_t, std::size_t> selections[] = {
+        {0, length}, {1, length - 1}, {65536 - 3, 65536 + 5}, {65530, 2 * 65536 + 2}, {7, 8}, {length - 2, length}};
+    for (const auto& [from, to] : selections) {
+      editor.Select(from, to);
+      editor.Copy();
+      EXPECT_EQ(clipboard.Utf8, ShownAsUtf8(editor)) << codePage << " " << from << "-" << to;
+    }
+  }
 }
 
 TEST_F(EditorTest, PasteTakesTheCodePage) {

@@ -1,6 +1,10 @@
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
 
 #include "platform/Forms.h"
 #include "platform/Menus.h"
@@ -46,12 +50,47 @@ void BuildLevel(const std::vector<TMenuItem*>& items, QWidget* parent) {
   }
 }
 
+// The bar in keyboard mode (Alt alone, or Esc out of a drop-down) shows its
+// chosen title highlighted, as the system shows it, so that the keys that go
+// to the bar go where the user sees. Qt's own styles highlight a title only
+// while its drop-down is open; a title chosen on a bar that holds the keyboard
+// focus is drawn as that.
+class TMenuBarStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuBarItem && item && (item->state & State_Selected) && widget && widget->hasFocus()) {
+      QStyleOptionMenuItem chosen = *item;
+      chosen.state |= State_Sunken;
+      QProxyStyle::drawControl(element, &chosen, painter, widget);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+
+// One for the process, over the application's style; it lives as long as the
+// application, which outlives every window.
+QStyle* MenuBarStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = new TMenuBarStyle(QApplication::style()->name());
+    style->setParent(qApp);
+  }
+  return style;
+}
+
 }  // namespace
 
 void TMenuItem::Click() {
   if (OnClick) OnClick(this);
 }
 
-void TMainMenu::Build(QMenuBar* bar) { BuildLevel(Items, bar); }
+void TMainMenu::Build(QMenuBar* bar) {
+  bar->setStyle(MenuBarStyle());
+  BuildLevel(Items, bar);
+}
 
 }  // namespace vcl

@@ -28,6 +28,8 @@ class TCharDecoder {
 
   // Bytes taken by the character at p (1 to 4), never more than `avail` (> 0).
   std::size_t CharLength(const unsigned char* p, std::size_t avail) const;
+  // The character of `length` bytes at p (as CharLength measured it).
+  char32_t CharCode(const unsigned char* p, std::size_t length) { return DecodeOne(p, length); }
 
   // The bytes as UTF-16 for display. offsets[k] is the byte offset of unit k;
   // offsets holds one more entry, bytes.size(). Runs of ASCII are widened

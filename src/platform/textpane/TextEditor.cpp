@@ -1,10 +1,13 @@
 #include "platform/textpane/TextEditor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "platform/ByteScan.h"
 #include "platform/CodePage.h"
 #include "platform/CrLfText.h"
+#include "platform/Utf8.h"
 
 namespace vcl {
 
@@ -45,6 +48,7 @@ std::size_t SkipBackward(const TTextDocument& doc, std::size_t pos, Keep keep) {
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
+  char encoded[4];
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
@@ -53,21 +57,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     } else if (c >= 0xD800 && c < 0xE000) {
       c = 0xFFFD;
     }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    out.append(encoded, EncodeUtf8(c, encoded));
   }
   return out;
 }
@@ -328,21 +318,70 @@ std::u16string TTextEditor::SelectedChars() const {
   return text;
 }
 
-std::u16string TTextEditor::ClipboardText() const {
-  std::u16string text = SelectedChars();
-  // The clipboard of this desktop takes LF line breaks.
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
-    text[out++] = text[i];
+template <typename Sink>
+void TTextEditor::ForEachClipboardRun(Sink&& sink) const {
+  decoder_.Refresh();
+  const bool utf8 = decoder_.Kind() == TCodePageKind::Utf8;
+  const bool asciiSame = decoder_.AsciiIsAscii();
+  // The selection is read a window at a time, never copied whole.
+  constexpr std::size_t Window = std::size_t{64} << 10;
+  std::string window;
+  window.reserve(Window);
+  const std::size_t to = SelEnd();
+  std::size_t pos = SelStart();
+  while (pos < to) {
+    window.clear();
+    doc_.ReadInto(pos, std::min(Window, to - pos), window);
+    const auto* p = reinterpret_cast<const unsigned char*>(window.data());
+    const std::size_t n = window.size();
+    // A character that starts in the window's last four bytes may run on past
+    // it, and a CR there needs the byte after it: they begin the next window.
+    const std::size_t stop = pos + n == to ? n : n - 4;
+    std::size_t i = 0;
+    std::size_t run = 0;  // the bytes from here to i stand for themselves
+    while (i < stop) {
+      const unsigned char b = p[i];
+      if (b == '\r' && i + 1 < n && p[i + 1] == '\n') {
+        // The clipboard of this desktop takes LF line breaks.
+        sink(window.data() + run, i - run);
+        run = ++i;
+        continue;
+      }
+      if (b < 0x80 && asciiSame) {
+        const char* runEnd = bytescan::FindByteOrNonAscii(window.data() + i + 1, window.data() + stop, '\r');
+        i = static_cast<std::size_t>(runEnd - window.data());
+        continue;
+      }
+      const std::size_t length = decoder_.CharLength(p + i, n - i);
+      if (utf8 && length > 1) {  // a valid sequence is its own UTF-8
+        i += length;
+        continue;
+      }
+      sink(window.data() + run, i - run);
+      char encoded[4];
+      sink(encoded, EncodeUtf8(decoder_.CharCode(p + i, length), encoded));
+      i += length;
+      run = i;
+    }
+    sink(window.data() + run, i - run);
+    pos += i;
   }
-  text.resize(out);
-  return text;
 }
 
 void TTextEditor::Copy() {
   if (!HasSelection() || !clipboard_) return;
-  clipboard_->SetText(ClipboardText());
+  // Measured first, so the clipboard's buffer is made once at its size.
+  std::size_t size = 0;
+  ForEachClipboardRun([&size](const char*, std::size_t count) { size += count; });
+  clipboard_->SetUtf8(size, [this, size](char* out) {
+    std::size_t left = size;  // the second walk gives what the first counted; never more
+    ForEachClipboardRun([&out, &left](const char* bytes, std::size_t count) {
+      count = std::min(count, left);
+      if (count != 0) std::memcpy(out, bytes, count);
+      out += count;
+      left -= count;
+    });
+  });
 }
 
 void TTextEditor::Cut() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,12 +44,15 @@ class TEditorView {
   virtual void Refused() = 0;
 };
 
-// The system clipboard's text, in UTF-16 as the desktop holds it.
+// The system clipboard. Its text comes in UTF-16 as the desktop holds it; a
+// copy goes on it as UTF-8, the form other programs ask for, written once
+// into the buffer that the clipboard keeps and serves from.
 class TClipboardPort {
  public:
   virtual ~TClipboardPort() = default;
   virtual std::u16string Text() = 0;
-  virtual void SetText(std::u16string text) = 0;
+  // `write` fills the `size` bytes it is given.
+  virtual void SetUtf8(std::size_t size, const std::function<void(char*)>& write) = 0;
 };
 
 enum class TSelect { Move, Extend };
@@ -118,8 +122,6 @@ class TTextEditor {
   // The characters the pane shows for the selected bytes, a byte-order mark
   // and U+FFFD for a byte that is no character included.
   std::u16string SelectedChars() const;
-  // The selection as the clipboard gets it: those characters, with LF line breaks.
-  std::u16string ClipboardText() const;
   // Line breaks of any kind become CR LF; a NUL ends the text.
   std::string NormalisedPaste(std::string_view bytes) const;
 
@@ -142,6 +144,10 @@ class TTextEditor {
   void ReplaceSelection(std::string_view bytes, TEditKind kind);
   void ReplaceRange(std::size_t from, std::size_t to, std::string_view bytes, TEditKind kind);
   TRow CaretRow();
+  // Hands the selection to `sink` as the clipboard gets it: its characters in
+  // UTF-8, with LF line breaks, in runs of bytes.
+  template <typename Sink>
+  void ForEachClipboardRun(Sink&& sink) const;
 
   TTextDocument doc_;
   mutable TCharDecoder decoder_;

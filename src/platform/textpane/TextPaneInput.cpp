@@ -7,7 +7,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QStringDecoder>
 #include <QStyleHints>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -20,17 +22,51 @@ namespace vcl {
 
 namespace {
 
+// Text copied from the pane, held once as UTF-8: the form other programs ask
+// for (UTF8_STRING), handed to them as it is, without a copy. Asked for it as
+// a string (this program's own paste), it is converted then, a byte-order mark
+// at its start kept as the character it is.
+class TUtf8Text : public QMimeData {
+ public:
+  explicit TUtf8Text(QByteArray utf8) : utf8_(std::move(utf8)) {}
+  QStringList formats() const override { return {PlainText(), PlainUtf8Text()}; }
+  bool hasFormat(const QString& type) const override { return type == PlainText() || type == PlainUtf8Text(); }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType as) const override {
+    if (!hasFormat(type)) return {};
+    if (as.id() == QMetaType::QString)
+      return QString(QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom)(utf8_));
+    return utf8_;
+  }
+
+ private:
+  static QString PlainText() { return QStringLiteral("text/plain"); }
+  static QString PlainUtf8Text() { return QStringLiteral("text/plain;charset=utf-8"); }
+  QByteArray utf8_;
+};
+
 class TSystemClipboard : public TClipboardPort {
  public:
   std::u16string Text() override {
     QString text = QGuiApplication::clipboard()->text();
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
   }
-  void SetText(std::u16string text) override {
-    QGuiApplication::clipboard()->setText(
-        QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+  void SetUtf8(std::size_t size, const std::function<void(char*)>& write) override {
+    QByteArray utf8(static_cast<qsizetype>(size), Qt::Uninitialized);
+    write(utf8.data());
+    QGuiApplication::clipboard()->setMimeData(new TUtf8Text(std::move(utf8)));
   }
 };
+
+// Whether the clipboard holds text to paste, told without turning all of it
+// into a string (a copy of 100 MB would be converted at every right click).
+bool ClipboardHasText() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data) return false;
+  // Links paste as their text.
+  return data->hasUrls() || (data->hasFormat(QStringLiteral("text/plain")) && !data->data(QStringLiteral("text/plain")).isEmpty());
+}
 
 std::optional<TEditKey> EditKey(int key) {
   switch (key) {
@@ -79,7 +115,7 @@ QMenu* TTextPaneWidget::CreateContextMenu(QWidget* parent) {
   menu->addAction(tr("Cu&t"), this, command(&TTextEditor::Cut))->setEnabled(selected);
   menu->addAction(tr("&Copy"), this, command(&TTextEditor::Copy))->setEnabled(selected);
   menu->addAction(tr("&Paste"), this, command(&TTextEditor::Paste))
-      ->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+      ->setEnabled(ClipboardHasText());
   menu->addAction(tr("&Delete"), this, command(&TTextEditor::DeleteSelection))->setEnabled(selected);
   menu->addSeparator();
   menu->addAction(tr("Select &All"), this, command(&TTextEditor::SelectAll))
