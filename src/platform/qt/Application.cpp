@@ -37,6 +37,10 @@ TApplication::TApplication(const std::string& exeName) : TComponent(nullptr) {
   KeepNoSettings();
   // The window class (WM_CLASS) carries the title, as a taskbar entry does.
   QGuiApplication::setApplicationName(QString::fromUtf8(Title));
+  // A Wayland compositor knows the window by the desktop entry's id, which
+  // names the program and its icon in the dock and the task switcher; X11's
+  // window class does not take it.
+  QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
   QGuiApplication::setApplicationDisplayName(QString());
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.xpm")));
 }
