@@ -89,6 +89,45 @@ TEST_F(FormTest, EveryCommandWorksAgainAfterAnErrorBox) {
   EXPECT_EQ(Form1->Memo1->Text(), "ko\r\n");
 }
 
+// The main window is active again once the dialog has closed, before the
+// command goes on (so before an error box comes), and again after the box; the
+// keyboard focus is back in the text pane. Windows in the order they became
+// active, by name.
+TEST_F(FormTest, MainWindowIsActiveAgainAfterTheDialogAndBeforeTheErrorBox) {
+  std::string existing = WriteFile("here.txt", "here");
+  struct TCase {
+    const char* name;
+    std::function<void()> run;
+    std::vector<std::string> activated;
+  };
+  const std::vector<TCase> cases = {
+      {"confirmed", [&] { RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, existing); }, {"OpenDialog", "Form1"}},
+      {"cancelled",
+       [] {
+         QObject scope;
+         WhenModal(&scope, CancelDialog);
+         Form1->Wczytajpliktekstowywspak1->Action->trigger();
+       },
+       {"OpenDialog", "Form1"}},
+      {"error box", [&] { RunCommand(Form1->Wczytajpliktekstowywspak1, PathOf("missing.txt")); },
+       {"OpenDialog", "Form1", "ErrorBox", "Form1"}},
+  };
+  for (const auto& c : cases) {
+    QApplication::setActiveWindow(Form1->Handle());
+    Form1->Memo1->SetFocus();
+    std::vector<std::string> activated;
+    QObject scope;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &scope, [&activated] {
+      QWidget* active = QApplication::activeWindow();
+      if (active && (activated.empty() || activated.back() != active->objectName().toStdString()))
+        activated.push_back(active->objectName().toStdString());
+    });
+    c.run();
+    EXPECT_EQ(activated, c.activated) << c.name;
+    EXPECT_TRUE(Form1->Memo1->Focused()) << c.name;
+  }
+}
+
 TEST_F(FormTest, ReversedLoadShowsTheFileBackToFront) {
   std::string path = WriteFile("rev.txt", "ab\r\ncd\r\nzażółć\n");
   EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowywspak1, path), "");

@@ -13,6 +13,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"
+#include "platform/qt/WindowActivation.h"
 
 namespace vcl {
 
@@ -41,6 +42,7 @@ TApplication::TApplication(const std::string& exeName) : TComponent(nullptr) {
   // names the program and its icon in the dock and the task switcher; X11's
   // window class does not take it.
   QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
+  AskActivationOnlyWhereMeant();
   QGuiApplication::setApplicationDisplayName(QString());
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.xpm")));
 }
@@ -78,7 +80,7 @@ void TApplication::ShowException(const Exception& e) {
     QGuiApplication::clipboard()->setText(box.text());
   });
   box.exec();
-  if (active) active->activateWindow();
+  ActivateAgain(active);
   if (focus) focus->setFocus();
 }
 
