@@ -54,6 +54,13 @@ void AskActivationOnlyWhereMeant() {
 void ActivateAgain(QWidget* window) {
   QPointer<QWidget> target = window;
   if (!target || !target->isVisible()) return;
+  // A popup that the closed window left open (the open dialog's list of
+  // completions for a typed name) goes with it: while one is open, Qt keeps
+  // the window the window system activates from becoming the active one.
+  while (QWidget* popup = QApplication::activePopupWidget()) {
+    popup->close();
+    if (QApplication::activePopupWidget() == popup) break;
+  }
   // Under Wayland a request is made only when the compositor did not hand the
   // focus back: a request still on its way when the next window comes would
   // mark this one urgent.
