@@ -55,12 +55,10 @@ chown "$user:" "$work/home" "$work/run" "$work/out"
 chmod 700 "$work/run"
 printf 'first line\r\nsecond line\n' >"$work/files/sample.txt"
 chmod 644 "$work/files/sample.txt"
-# A sanitizer build reads its suppressions from there too.
-lsan=${LSAN_OPTIONS:-}
-if [[ $lsan =~ suppressions=([^:]*) ]]; then
-  install -m 644 "${BASH_REMATCH[1]}" "$work/lsan.supp"
-  lsan=${lsan/"${BASH_REMATCH[1]}"/$work/lsan.supp}
-fi
+# A sanitizer build checks everything but leaks here: Qt's Wayland plugin
+# leaves protocol objects and the clipboard's data to the end of the process.
+# The window tests and the X11 run look for the program's own leaks.
+asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The session: nothing of the caller's environment, no X display. `session`
 # runs a command in it; `spawn OUT ERR command...` starts one in the
@@ -68,7 +66,7 @@ fi
 session_command() {
   command=("${as_user[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
     ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY} ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK}
-    ${lsan:+LSAN_OPTIONS=$lsan} ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} "$@")
+    ASAN_OPTIONS="$asan" "$@")
 }
 session() { session_command "$@"; "${command[@]}"; }
 spawn() {
