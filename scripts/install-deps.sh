@@ -9,6 +9,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils openbox xclip
+  qt6-wayland sway wtype grim wl-clipboard weston
   clang libclang-rt-14-dev
   fonts-dejavu-core
   bubblewrap python3-seccomp

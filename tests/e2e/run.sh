@@ -195,6 +195,8 @@ sleep 0.5
 open_dialog Return
 answer_dialog "$work/missing.txt"
 wait_box "a missing file"
+# The main window asked for nothing the window manager turned into urgency.
+if xprop -id "$main" WM_HINTS _NET_WM_STATE | grep -iE 'urgen|DEMANDS_ATTENTION'; then fail "the main window is marked urgent"; fi
 close_box
 
 # Markup in a name is shown as it stands: the picture command's box for an

@@ -89,6 +89,77 @@ TEST_F(FormTest, EveryCommandWorksAgainAfterAnErrorBox) {
   EXPECT_EQ(Form1->Memo1->Text(), "ko\r\n");
 }
 
+// The main window is active again once the dialog has closed, before the
+// command goes on (so before an error box comes), and again after the box; the
+// keyboard focus is back in the text pane. Windows in the order they became
+// active, by name.
+TEST_F(FormTest, MainWindowIsActiveAgainAfterTheDialogAndBeforeTheErrorBox) {
+  std::string existing = WriteFile("here.txt", "here");
+  struct TCase {
+    const char* name;
+    std::function<void()> run;
+    std::vector<std::string> activated;
+  };
+  const std::vector<TCase> cases = {
+      {"confirmed", [&] { RunCommand(Form1->Wczytajpliktekstowyautomatycznie1, existing); }, {"OpenDialog", "Form1"}},
+      {"cancelled",
+       [] {
+         QObject scope;
+         WhenModal(&scope, CancelDialog);
+         Form1->Wczytajpliktekstowywspak1->Action->trigger();
+       },
+       {"OpenDialog", "Form1"}},
+      {"error box", [&] { RunCommand(Form1->Wczytajpliktekstowywspak1, PathOf("missing.txt")); },
+       {"OpenDialog", "Form1", "ErrorBox", "Form1"}},
+  };
+  for (const auto& c : cases) {
+    QApplication::setActiveWindow(Form1->Handle());
+    Form1->Memo1->SetFocus();
+    std::vector<std::string> activated;
+    QObject scope;
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &scope, [&activated] {
+      QWidget* active = QApplication::activeWindow();
+      if (active && (activated.empty() || activated.back() != active->objectName().toStdString()))
+        activated.push_back(active->objectName().toStdString());
+    });
+    c.run();
+    EXPECT_EQ(activated, c.activated) << c.name;
+    EXPECT_TRUE(Form1->Memo1->Focused()) << c.name;
+  }
+}
+
+// A name typed key by key brings up the name box's list of completions; Enter
+// there confirms the name and may leave the list open as the dialog closes.
+// The main window is active again all the same.
+TEST_F(FormTest, MainWindowIsActiveAgainAfterANameTypedKeyByKey) {
+  std::string path = WriteFile("typed.txt", "typed");
+  bool listShown = false;
+  QObject scope;
+  WhenModal<QFileDialog>(&scope, [&](QWidget* modal) {
+    auto* edit = modal->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    QApplication::setActiveWindow(modal);
+    edit->setFocus();
+    QTest::keyClicks(edit, QString::fromStdString(dir_.string() + "/typ"));
+    // The folder is read in the background: the list comes with a key typed
+    // once its names are known.
+    for (int i = 0; i < 200 && !QApplication::activePopupWidget(); ++i) {
+      QTest::qWait(25);
+      QTest::keyClick(edit, Qt::Key_Backspace);
+      QTest::keyClick(edit, Qt::Key_P);
+    }
+    QWidget* list = QApplication::activePopupWidget();
+    listShown = list != nullptr;
+    QTest::keyClicks(list ? list : edit, "ed.txt");
+    QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : edit, Qt::Key_Return);
+  });
+  Form1->Wczytajpliktekstowyautomatycznie1->Action->trigger();
+  EXPECT_TRUE(listShown);
+  EXPECT_EQ(Form1->Memo1->Text(), "typed");
+  EXPECT_EQ(QApplication::activeWindow(), Form1->Handle());
+  EXPECT_TRUE(Form1->Memo1->Focused());
+}
+
 TEST_F(FormTest, ReversedLoadShowsTheFileBackToFront) {
   std::string path = WriteFile("rev.txt", "ab\r\ncd\r\nzażółć\n");
   EXPECT_EQ(RunCommand(Form1->Wczytajpliktekstowywspak1, path), "");

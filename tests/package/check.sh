@@ -5,10 +5,11 @@
 # no error or warning, and say what the program does (no arguments, no file
 # types); lintian finds no error in the package, and every warning it gives is
 # explained in the README's Install section; the package depends on the Qt 6 and libjpeg-turbo
-# packages and carries nothing of the build folder; unpacked into a temporary
-# root, the program starts from its installed path under Xvfb, shows its window
-# with the installed icon, writes nothing in its home and ends with 0 on SIGTERM;
-# the thumbnailer's file names the installed thumbnailer, which makes PNG
+# packages (Qt's X11 and Wayland plugins among them) and carries nothing of the
+# build folder; unpacked into a temporary root, the program starts from its
+# installed path under Xvfb, shows its window with its window class and the
+# installed icon, writes nothing in its home and ends with 0 on SIGTERM; the
+# thumbnailer's file names the installed thumbnailer, which makes PNG
 # thumbnails when run as that file says inside GNOME's thumbnail sandbox.
 set -euo pipefail
 build=$(cd "${1:?usage: check.sh BUILD_DIR}" && pwd)
@@ -37,7 +38,7 @@ grep -qx 'usr/bin/velmora' "$work/packaged.txt" || fail "no usr/bin/velmora"
 echo "== control fields"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins libjpeg62-turbo; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins qt6-wayland libjpeg62-turbo; do
   [[ ", $depends," == *", $p "* || ", $depends," == *", $p,"* ]] || fail "Depends does not name $p"
 done
 for field in Maintainer Section Description; do
@@ -125,7 +126,9 @@ app_pid=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Velmora$' 2>/dev/null | head -n 1) || window=
 [ -n "$window" ] || { tail -n 30 "$work/app.log" >&2; fail "no window titled Velmora"; }
 [ "$(xdotool getwindowpid "$window" 2>/dev/null || echo "$app_pid")" = "$app_pid" ] || fail "the window is not the unpacked program's"
-xprop -id "$window" WM_CLASS | grep -q '"velmora"' || fail "the window class is not the program's name"
+# Instance and class: the program's file name and the title derived from it.
+[ "$(xprop -id "$window" WM_CLASS)" = 'WM_CLASS(STRING) = "velmora", "velmora"' ] ||
+  fail "the window class is not the program's name and title: $(xprop -id "$window" WM_CLASS)"
 xprop -id "$window" -notype 32c _NET_WM_ICON | "$here/window_icon_matches.py" "$root/usr/share/icons/hicolor/32x32/apps/$icon.png" \
   || fail "the window's icon is not the installed 32x32 icon"
 kill -TERM "$app_pid"

@@ -14,6 +14,7 @@
 #include "platform/BigBuffer.h"
 #include "platform/Exceptions.h"
 #include "platform/Forms.h"
+#include "platform/qt/WindowActivation.h"
 
 namespace vcl {
 
@@ -56,6 +57,11 @@ TApplication::TApplication(const std::string& exeName) : TComponent(nullptr) {
   TBigBuffer::KeepSpares(true);
   // The window class (WM_CLASS) carries the title, as a taskbar entry does.
   QGuiApplication::setApplicationName(QString::fromUtf8(Title));
+  // A Wayland compositor knows the window by the desktop entry's id, which
+  // names the program and its icon in the dock and the task switcher; X11's
+  // window class does not take it.
+  QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_APP_ID));
+  AskActivationOnlyWhereMeant();
   QGuiApplication::setApplicationDisplayName(QString());
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.xpm")));
 }
@@ -94,7 +100,7 @@ void TApplication::ShowException(const Exception& e) {
     QGuiApplication::clipboard()->setText(box.text());
   });
   box.exec();
-  if (active) active->activateWindow();
+  ActivateAgain(active);
   if (focus) focus->setFocus();
 }
 

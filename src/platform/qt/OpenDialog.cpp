@@ -4,11 +4,13 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QScreen>
 #include <QSortFilterProxyModel>
 
 #include "platform/Dialogs.h"
 #include "platform/Forms.h"
+#include "platform/qt/WindowActivation.h"
 
 namespace vcl {
 
@@ -148,7 +150,12 @@ bool TOpenDialog::Execute() {
   dialog.resize(dialog.sizeHint().expandedTo(QSize(600, 400)));
   Place(dialog);
 
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  // The window that was active is active again before the command goes on.
+  QPointer<QWidget> active = QApplication::activeWindow();
+  if (!active) active = parent;
+  bool confirmed = dialog.exec() == QDialog::Accepted;
+  ActivateAgain(active);
+  if (!confirmed || dialog.selectedFiles().isEmpty()) return false;
   // The name as bytes of the file system (Qt always uses UTF-8 for names).
   FileName = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
   int index = positionOf(dialog.selectedNameFilter());
