@@ -96,7 +96,7 @@ void TBigBuffer::Release() noexcept {
   data_ = nullptr;
 }
 
-void TBigBuffer::KeepSpares(bool keep) { spare_pages::Keep(keep); }
+void TBigBuffer::KeepSpares(bool keep, std::function<void()> whenKept) { spare_pages::Keep(keep, std::move(whenKept)); }
 void TBigBuffer::ReleaseSpares() { spare_pages::Release(); }
 std::size_t TBigBuffer::SpareBytes() { return spare_pages::Bytes(); }
 std::size_t TBigBuffer::SpareBytesTaken() { return spare_pages::Placed(); }

@@ -19,6 +19,7 @@
 // the memory of the next load. The application gives the spares back once it
 // has gone idle.
 #include <cstddef>
+#include <functional>
 
 namespace vcl {
 
@@ -43,8 +44,9 @@ class TBigBuffer {
   static TBigBuffer Allocate(std::size_t size);
 
   // Whether the memory of mapped buffers that go is kept as spares (off
-  // until asked for; turning it off gives the spares back).
-  static void KeepSpares(bool keep);
+  // until asked for; turning it off gives the spares back). `whenKept` runs
+  // each time a buffer's memory becomes spares.
+  static void KeepSpares(bool keep, std::function<void()> whenKept = {});
   // Gives every spare page back to the system.
   static void ReleaseSpares();
   // The bytes held as spares now, and made usable from spares since the start.

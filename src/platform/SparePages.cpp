@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace vcl::spare_pages {
@@ -23,6 +24,7 @@ std::mutex g_lock;
 bool g_keep = false;
 std::vector<TSpan> g_spans;
 std::size_t g_placed = 0;
+std::function<void()> g_whenKept;
 
 // Moves the pages of [from, from + size) to [to, to + size), replacing what
 // is mapped there, and returns how many bytes moved. A range that spans
@@ -43,9 +45,10 @@ void ReleaseLocked() {
 
 }  // namespace
 
-void Keep(bool keep) {
+void Keep(bool keep, std::function<void()> whenKept) {
   std::lock_guard lock(g_lock);
   g_keep = keep;
+  g_whenKept = keep ? std::move(whenKept) : nullptr;
   if (!keep) ReleaseLocked();
 }
 
@@ -55,9 +58,14 @@ bool Kept() {
 }
 
 bool Donate(char* at, std::size_t size) {
-  std::lock_guard lock(g_lock);
-  if (!g_keep || size == 0) return false;
-  g_spans.push_back({at, size});
+  std::function<void()> whenKept;
+  {
+    std::lock_guard lock(g_lock);
+    if (!g_keep || size == 0) return false;
+    g_spans.push_back({at, size});
+    whenKept = g_whenKept;
+  }
+  if (whenKept) whenKept();
   return true;
 }
 

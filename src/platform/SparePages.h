@@ -4,11 +4,14 @@
 // usable, so that writing them costs no fault and no fresh memory. Only the
 // big buffers use it; see BigBuffer.h for why.
 #include <cstddef>
+#include <functional>
 
 namespace vcl::spare_pages {
 
-// Whether pages are kept at all; turning it off gives them back.
-void Keep(bool keep);
+// Whether pages are kept at all; turning it off gives them back. While they
+// are kept, `whenKept` runs after each donation (for the owner of the
+// spares to give them back later).
+void Keep(bool keep, std::function<void()> whenKept = {});
 bool Kept();
 
 // Takes the mapped, writable pages [at, at + size) (whole, aligned large

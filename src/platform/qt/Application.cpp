@@ -31,13 +31,13 @@ void KeepNoSettings() {
     QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
-// The memory one load gives back is the next one's while the command and the
-// paints after it run (the pane's old text goes just before the new one
-// comes, a picture's pixels just before the next is decoded); once the
-// program has been idle for this long, the spares go back to the system.
+// The memory one load gives back is the next one's: the pane's old text goes
+// just before the new one is read, a picture's pixels just before the next is
+// decoded at its first paint. Spares not taken by then go back to the system
+// this long after the last memory was given back.
 constexpr int SparesKeptForMs = 2000;
 
-void ReleaseSparesWhenIdle() {
+void ReleaseSparesLater() {
   static QTimer* timer = [] {
     auto* t = new QTimer(qApp);
     t->setSingleShot(true);
@@ -45,7 +45,8 @@ void ReleaseSparesWhenIdle() {
     QObject::connect(t, &QTimer::timeout, [] { TBigBuffer::ReleaseSpares(); });
     return t;
   }();
-  timer->start();
+  // Memory may go in any thread; the timer is the event loop's.
+  QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::AutoConnection);
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ TApplication::TApplication(const std::string& exeName) : TComponent(nullptr) {
   Title = TitleFromExeName(exeName);
   Application = this;
   KeepNoSettings();
-  TBigBuffer::KeepSpares(true);
+  TBigBuffer::KeepSpares(true, ReleaseSparesLater);
   // The window class (WM_CLASS) carries the title, as a taskbar entry does.
   QGuiApplication::setApplicationName(QString::fromUtf8(Title));
   // A Wayland compositor knows the window by the desktop entry's id, which
@@ -114,7 +115,6 @@ void TApplication::Guard(const std::function<void()>& code) noexcept {
   } catch (const std::exception& e) {
     ShowException(Exception(e.what()));
   }
-  ReleaseSparesWhenIdle();
 }
 
 }  // namespace vcl
@@ -135,7 +135,6 @@ void TApplication::GuardPaint(const std::function<void()>& code) noexcept {
   if (error) QTimer::singleShot(0, [error] {
     if (Application) Application->ShowException(*error);
   });
-  ReleaseSparesWhenIdle();
 }
 
 }  // namespace vcl
