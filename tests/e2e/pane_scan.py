@@ -6,31 +6,18 @@ Prints "LEFT TOP WIDTH HEIGHT ALTERNATION": the box of the black and red
 pixels on the middle row and on a column through them, in the dump's pixels,
 and "exact" when every column along that row alternates black, red, black...
 from the left, or the first column that does not.
-Reads the ZPixmap dumps that xwd writes of TrueColor windows of 24 or 32 bits.
+Reads the ZPixmap dumps that xwd writes of TrueColor windows.
 """
-import struct
 import sys
+
+from xwd import read_stdin
 
 BLACK, RED = (0, 0, 0), (255, 0, 0)
 
 
 def main():
-    data = sys.stdin.buffer.read()
-    fields = struct.unpack(">25I", data[:100])
-    header_size, _, pixmap_format, _, width, height, _, byte_order = fields[:8]
-    bits_per_pixel, bytes_per_line = fields[11], fields[12]
-    red_mask, green_mask, blue_mask = fields[14:17]
-    if pixmap_format != 2 or bits_per_pixel not in (24, 32) or (red_mask, green_mask, blue_mask) != (
-        0xFF0000, 0xFF00, 0xFF):
-        sys.exit(f"unsupported dump: format {pixmap_format}, {bits_per_pixel} bits per pixel")
-    pixels = header_size + 12 * fields[19]
-    size = bits_per_pixel // 8
-    order = "big" if byte_order else "little"
-
-    def rgb(x, y):
-        at = pixels + y * bytes_per_line + x * size
-        v = int.from_bytes(data[at:at + size], order)
-        return (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF
+    dump = read_stdin()
+    width, height, rgb = dump.width, dump.height, dump.rgb
 
     def run(points):
         """The first and last index of the longest run of black or red."""

@@ -25,95 +25,32 @@ trap 'kill "${app_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}" "${depth_xvfb:-}" 2>/dev
 
 fail() { echo "FAIL: $*" >&2; [ -f "$work/app.log" ] && tail -n 30 "$work/app.log" >&2; exit 1; }
 
-display=:$((90 + RANDOM % 500))
-# -noreset: by default the server resets when its last client leaves, and a
-# program that connects during that reset loses its connection at start.
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-unset QT_QPA_PLATFORM
+. "$(dirname "$0")/common.sh"
+start_display 1280x1024
 
-# The window manager keeps its own home; its themes: Debian's default, and the
-# same without side borders (a title bar and a bottom handle only).
-wm_home=$work/wm-home
-mkdir -p "$wm_home/.themes/NoSides/openbox-3"
+# The window manager's themes: Debian's default, and the same without side
+# borders (a title bar and a bottom handle only).
+mkdir -p "$work/wm-home/.themes/NoSides/openbox-3"
 sed 's/^border\.width:.*/border.width: 0/' /usr/share/themes/Clearlooks/openbox-3/themerc \
-  >"$wm_home/.themes/NoSides/openbox-3/themerc"
+  >"$work/wm-home/.themes/NoSides/openbox-3/themerc"
 cp /etc/xdg/openbox/rc.xml "$work/rc.xml"
 use_theme() { sed -i "s#<name>Clearlooks</name>#<name>$1</name>#" "$work/rc.xml"; }
-HOME=$wm_home XDG_CONFIG_HOME=$wm_home/.config XDG_CACHE_HOME=$wm_home/.cache XDG_DATA_HOME=$wm_home/.local/share \
-  openbox --config-file "$work/rc.xml" >"$work/wm.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+start_openbox --config-file "$work/rc.xml"
 
 # The program's own home and XDG folders: fresh and empty.
 user=$work/user
 mkdir -p "$user/home" "$user/config" "$user/data" "$user/cache" "$user/state"
 start_program() {
-  HOME=$user/home XDG_CONFIG_HOME=$user/config XDG_DATA_HOME=$user/data XDG_CACHE_HOME=$user/cache \
-    XDG_STATE_HOME=$user/state "$binary" >"$work/app.log" 2>&1 &
-  app_pid=$!
-  main=
-  for _ in $(seq 300); do
-    main=$(xdotool search --onlyvisible --name '^Velmora$' 2>/dev/null | head -n 1) || true
-    [ -n "$main" ] && break
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  [ -n "$main" ] || fail "no window titled Velmora"
-  sleep 1  # the frame settles
+  start_velmora HOME="$user/home" XDG_CONFIG_HOME="$user/config" XDG_DATA_HOME="$user/data" \
+    XDG_CACHE_HOME="$user/cache" XDG_STATE_HOME="$user/state"
 }
 
-# Outer frame: the client's place and size plus the frame extents the window
-# manager announces.
-outer_frame() {
-  local info extents l r t b x y w h
-  info=$(xwininfo -id "$main")
-  x=$(awk '/Absolute upper-left X/{print $4}' <<<"$info")
-  y=$(awk '/Absolute upper-left Y/{print $4}' <<<"$info")
-  w=$(awk '/^  Width/{print $2}' <<<"$info")
-  h=$(awk '/^  Height/{print $2}' <<<"$info")
-  extents=$(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.*= //p')
-  IFS=', ' read -r l r t b <<<"$extents"
-  echo "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t)) (extents $l,$r,$t,$b)"
-}
 expect_frame() {
   local frame
   for _ in $(seq 20); do frame=$(outer_frame); [[ $frame == "870x480+256+186 "* ]] && return; sleep 0.2; done
   fail "outer frame $frame under the $1 theme, not 870x480+256+186"
 }
 
-# xdotool matches names without regard to case, so the error box ("velmora")
-# is told from the main window ("Velmora") by its id.
-other_windows() { xdotool search --onlyvisible --name '^velmora$' 2>/dev/null | grep -vx "$main" || true; }
-activate_main() { xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"; }
-
-# Opens the dialog of a command of the "Plik" menu by its access key.
-open_dialog() {
-  activate_main
-  xdotool key --clearmodifiers alt+p
-  sleep 0.5
-  xdotool key "$1"
-  timeout 60 bash -c "until xdotool search --onlyvisible --class velmora 2>/dev/null | grep -qv \"^$main\$\"; do sleep 0.2; done" \
-    || fail "the open dialog did not appear"
-  sleep 0.5
-}
-answer_dialog() {
-  xdotool type --delay 5 "$1"
-  xdotool key Return
-}
-wait_box() {
-  box=
-  for _ in $(seq 300); do box=$(other_windows | head -n 1); [ -n "$box" ] && return; sleep 0.2; done
-  fail "no error box for $1"
-}
-close_box() {
-  xdotool windowactivate --sync "$box" 2>/dev/null || true
-  xdotool key Return
-  sleep 0.5
-}
 pane_text() {
   activate_main
   xdotool key ctrl+a ctrl+c

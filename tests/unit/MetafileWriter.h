@@ -29,18 +29,24 @@ constexpr std::uint32_t Rgb(int r, int g, int b) {
 }
 
 // A packed 24-bit DIB, bottom row first: `rows` are given top row first as 0xRRGGBB.
+// The 40-byte info header of a DIB stored bottom row first.
+inline void PutInfoHeader(std::vector<std::uint8_t>& out, int width, int height, int bitsPerPixel,
+                          std::uint32_t compression = 0, std::size_t coloursUsed = 0) {
+  Put(out, 40, 4);             // header size
+  Put(out, width, 4);          // width
+  Put(out, height, 4);         // height, positive: bottom row first
+  Put(out, 1, 2);              // planes
+  Put(out, bitsPerPixel, 2);   // bits per pixel
+  Put(out, compression, 4);    // 0 none, 3 bit fields
+  Put(out, 0, 4);              // image size: worked out
+  Put(out, 0, 4); Put(out, 0, 4);            // resolution
+  Put(out, coloursUsed, 4); Put(out, 0, 4);  // colours used, important
+}
+
 inline std::vector<std::uint8_t> Dib24(const std::vector<std::vector<std::uint32_t>>& rows) {
   std::vector<std::uint8_t> out;
   const int height = static_cast<int>(rows.size()), width = static_cast<int>(rows[0].size());
-  Put(out, 40, 4);       // header size
-  Put(out, width, 4);    // width
-  Put(out, height, 4);   // height, positive: bottom row first
-  Put(out, 1, 2);        // planes
-  Put(out, 24, 2);       // bits per pixel
-  Put(out, 0, 4);        // compression: none
-  Put(out, 0, 4);        // image size: worked out
-  Put(out, 0, 4); Put(out, 0, 4);  // resolution
-  Put(out, 0, 4); Put(out, 0, 4);  // colours used, important
+  PutInfoHeader(out, width, height, 24);
   for (int y = height - 1; y >= 0; --y) {
     std::size_t start = out.size();
     for (std::uint32_t rgb : rows[y]) { Put(out, rgb & 0xFF, 1); Put(out, (rgb >> 8) & 0xFF, 1); Put(out, rgb >> 16, 1); }
@@ -55,15 +61,7 @@ inline std::vector<std::uint8_t> Dib24(const std::vector<std::vector<std::uint32
 inline std::vector<std::uint8_t> Dib1(const std::vector<std::string>& rows, const std::vector<std::uint32_t>& table) {
   std::vector<std::uint8_t> out;
   const int height = static_cast<int>(rows.size()), width = static_cast<int>(rows[0].size());
-  Put(out, 40, 4);       // header size
-  Put(out, width, 4);    // width
-  Put(out, height, 4);   // height, positive: bottom row first
-  Put(out, 1, 2);        // planes
-  Put(out, 1, 2);        // bits per pixel
-  Put(out, 0, 4);        // compression: none
-  Put(out, 0, 4);        // image size: worked out
-  Put(out, 0, 4); Put(out, 0, 4);  // resolution
-  Put(out, table.size(), 4); Put(out, 0, 4);  // colours used, important
+  PutInfoHeader(out, width, height, 1, 0, table.size());
   for (std::uint32_t bgr : table) Put(out, (bgr >> 16) | (bgr & 0xFF00) | ((bgr & 0xFF) << 16), 4);  // blue, green, red, 0
   for (int y = height - 1; y >= 0; --y) {
     std::vector<std::uint8_t> row((width + 31) / 32 * 4, 0);
@@ -82,15 +80,7 @@ inline std::vector<std::uint8_t> Dib32(const std::vector<std::vector<std::uint32
                                        TDib32Masks masks = TDib32Masks::None) {
   std::vector<std::uint8_t> out;
   const int height = static_cast<int>(rows.size()), width = static_cast<int>(rows[0].size());
-  Put(out, 40, 4);       // header size
-  Put(out, width, 4);    // width
-  Put(out, height, 4);   // height, positive: bottom row first
-  Put(out, 1, 2);        // planes
-  Put(out, 32, 2);       // bits per pixel
-  Put(out, masks == TDib32Masks::ColourMasks ? 3 : 0, 4);  // compression: none or bit fields
-  Put(out, 0, 4);        // image size: worked out
-  Put(out, 0, 4); Put(out, 0, 4);  // resolution
-  Put(out, 0, 4); Put(out, 0, 4);  // colours used, important
+  PutInfoHeader(out, width, height, 32, masks == TDib32Masks::ColourMasks ? 3 : 0);
   if (masks == TDib32Masks::ColourMasks) { Put(out, 0xFF0000, 4); Put(out, 0xFF00, 4); Put(out, 0xFF, 4); }
   for (int y = height - 1; y >= 0; --y)
     for (std::uint32_t argb : rows[y]) Put(out, argb, 4);
