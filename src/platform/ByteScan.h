@@ -29,6 +29,9 @@ inline const char* FindAnyOf3(const char* p, const char* end, char a, char b, ch
   return end;
 }
 
+// The first `a` in [p, end), or end.
+inline const char* FindByte(const char* p, const char* end, char a) { return FindAnyOf3(p, end, a, a, a); }
+
 // The first byte in [p, end) that is `a` or has its top bit set, or end: the
 // end of a run of ASCII without that byte.
 inline const char* FindByteOrNonAscii(const char* p, const char* end, char a) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/ByteScan.h"
 #include "platform/CodePage.h"
 #include "platform/Exceptions.h"
 #include "platform/StdCtrls.h"
@@ -17,9 +18,9 @@ void TMemoLines::Clear() { memo_.Clear(); }
 void TMemoLines::Insert(int, const std::string& s) {
   // The pane cannot hold a NUL: the text ends before it, and then no line
   // break follows either.
-  std::size_t nul = s.find('\0');
-  if (nul != std::string::npos) {
-    memo_.InsertAtTop(std::string_view(s).substr(0, nul));
+  const char* nul = bytescan::FindByte(s.data(), s.data() + s.size(), '\0');
+  if (nul != s.data() + s.size()) {
+    memo_.InsertAtTop(std::string_view(s.data(), static_cast<std::size_t>(nul - s.data())));
     return;
   }
   memo_.InsertLineAtTop(s);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/ByteScan.h"
+
 namespace vcl {
 
 namespace {
@@ -76,17 +78,18 @@ void TTextDocument::InsertAtTop(std::string_view bytes, std::string_view tail) {
   std::size_t size = bytes.size() + tail.size();
   if (size == 0) return;
   if (prepended_.Length() + size > BufferLimit) Compact();
-  ReservePieces(1);
+  // Line after line inserted at the top grows one piece: the reversed load
+  // keeps the piece list at one entry, and only a new piece needs room.
+  const std::size_t oldFront = prepended_.Length();
+  const bool growsFirstPiece = !pieces_.empty() && pieces_[0].Buffer == Prepended && pieces_[0].Offset == oldFront;
+  if (!growsFirstPiece) ReservePieces(1);
   // Should Prepend fail half way, the bytes it put in front belong to no
   // piece: the text stays as it was.
-  std::size_t oldFront = prepended_.Length();
   std::size_t feedsBefore = prependedFeeds_.size();
   Prepend(bytes, tail);
   auto feeds = static_cast<std::uint32_t>(prependedFeeds_.size() - feedsBefore);
   auto length = static_cast<std::uint32_t>(size);
-  // Line after line inserted at the top grows one piece: the reversed load
-  // keeps the piece list at one entry.
-  if (!pieces_.empty() && pieces_[0].Buffer == Prepended && pieces_[0].Offset == oldFront) {
+  if (growsFirstPiece) {
     pieces_[0].Offset += length;
     pieces_[0].Length += length;
     pieces_[0].LineFeeds += feeds;
@@ -336,6 +339,8 @@ void TTextDocument::Prepend(std::string_view bytes, std::string_view tail) {
   // backwards, the tail (a line's CR LF, so a byte loop) before the bytes.
   for (std::size_t i = tail.size(); i-- > 0;)
     if (tail[i] == '\n') prependedFeeds_.push_back(static_cast<std::uint32_t>(need - bytes.size() - i));
+  // Most bytes put at the top are one line, without a line feed of its own.
+  if (bytescan::FindByte(front, front + bytes.size(), '\n') == front + bytes.size()) return;
   for (std::size_t end = bytes.size(); end > 0;) {
     const void* hit = ::memrchr(front, '\n', end);
     if (!hit) break;
