@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/BigBuffer.h"
 #include "platform/StdCtrls.h"
 #include "text/MemoLines.h"
 #include "text/ReversedLoad.h"
@@ -32,11 +33,18 @@ const std::string& SampleFile() {
   return path;
 }
 
+// The pane, with the memory of one load kept for the next as the program
+// keeps it.
 struct TPane {
   TPane() {
     vcl::RegisterMemoLines();
+    vcl::TBigBuffer::KeepSpares(true);
     Memo = std::make_unique<vcl::TMemo>(nullptr);
     Memo->Handle()->resize(480, 380);
+  }
+  ~TPane() {
+    Memo.reset();
+    vcl::TBigBuffer::KeepSpares(false);
   }
   void Paint() {
     QImage image(Memo->Handle()->size(), QImage::Format_RGB32);

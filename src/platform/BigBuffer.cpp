@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <new>
 #include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #include "platform/SparePages.h"
 
@@ -86,14 +89,39 @@ void TBigBuffer::Release() noexcept {
   if (!data_) return;
   if (!Mapped()) {
     std::free(data_);
-  } else if (usableTo_ > usableFrom_ && spare_pages::Donate(data_ + usableFrom_, usableTo_ - usableFrom_)) {
-    // The usable pages stay as spares; only the address space around them goes.
-    if (usableFrom_ > 0) ::munmap(data_, usableFrom_);
-    if (mapped_ > usableTo_) ::munmap(data_ + usableTo_, mapped_ - usableTo_);
+  } else if (spare_pages::Kept()) {
+    // The pages that hold memory stay as spares; the rest goes, address
+    // space and all.
+    std::size_t at = 0;
+    for (const TPageRun& run : ResidentRuns(usableFrom_, usableTo_)) {
+      if (run.From > at) ::munmap(data_ + at, run.From - at);
+      if (!spare_pages::Donate(data_ + run.From, run.To - run.From)) ::munmap(data_ + run.From, run.To - run.From);
+      at = run.To;
+    }
+    if (mapped_ > at) ::munmap(data_ + at, mapped_ - at);
   } else {
     ::munmap(data_, mapped_);
   }
   data_ = nullptr;
+}
+
+std::vector<TBigBuffer::TPageRun> TBigBuffer::ResidentRuns(std::size_t from, std::size_t to) const {
+  std::vector<TPageRun> runs;
+  if (from >= to) return runs;
+  // A large page counts when its first small page holds memory: one written
+  // at all was backed as a whole where large pages are given, and a page
+  // never written would only be fresh memory again.
+  static const auto small = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((to - from + small - 1) / small);
+  if (::mincore(data_ + from, to - from, resident.data()) != 0) return runs;
+  for (std::size_t page = from; page < to; page += LargePage) {
+    if (!(resident[(page - from) / small] & 1)) continue;
+    if (!runs.empty() && runs.back().To == page)
+      runs.back().To = page + LargePage;
+    else
+      runs.push_back({page, page + LargePage});
+  }
+  return runs;
 }
 
 void TBigBuffer::KeepSpares(bool keep, std::function<void()> whenKept) { spare_pages::Keep(keep, std::move(whenKept)); }

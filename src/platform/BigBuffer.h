@@ -20,6 +20,7 @@
 // has gone idle.
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace vcl {
 
@@ -79,6 +80,11 @@ class TBigBuffer {
   void Release() noexcept;
   // Makes [from, to) of the mapping usable, spare pages first.
   void MakeUsable(std::size_t from, std::size_t to);
+  // The runs of large pages in [from, to) of the mapping that hold memory.
+  struct TPageRun {
+    std::size_t From, To;
+  };
+  std::vector<TPageRun> ResidentRuns(std::size_t from, std::size_t to) const;
 
   char* data_ = nullptr;
   std::size_t size_ = 0;

@@ -199,6 +199,19 @@ TEST(BigBufferSpares, TheNextBufferTakesThePagesOfTheLast) {
   EXPECT_EQ(ResidentPages(old, 16 * MiB), -1);  // every page moved away from where it was
 }
 
+// Only pages that hold memory become spares: room made usable but never
+// written would be fresh memory to the next buffer all the same.
+TEST(BigBufferSpares, OnlyPagesThatHoldMemoryAreKept) {
+  TKeepingSpares keeping;
+  {
+    TBigBuffer buffer = TBigBuffer::Reserve(64 * MiB, vcl::TNewBytes::Overwritten);
+    buffer.Resize(16 * MiB);
+    std::memset(buffer.Data(), 'x', 3 * MiB);                 // the first two large pages
+    std::memset(buffer.Data() + 12 * MiB, 'y', 2 * MiB);      // and a seventh
+  }
+  EXPECT_EQ(TBigBuffer::SpareBytes(), 6 * MiB);
+}
+
 // Spares go back to the system when released, and are not kept at all unless
 // asked for.
 TEST(BigBufferSpares, GoBackWhenReleasedAndAreKeptOnlyWhenAsked) {
