@@ -6,7 +6,9 @@
 # peers that run just ahead of it, the machine is left alone for a pause, so
 # that memory freed earlier has been given back as it is between a user's
 # loads, minutes apart.
-#   bench/user_wait.sh [build-dir] [rounds] [pause seconds]   (build/release, 5, 10)
+#   bench/user_wait.sh [build-dir] [rounds] [pause seconds] [loads]   (build/release, 5, 10,
+#                                                                       "whole reversed jpeg")
+#   VELMORA=path/to/velmora bench/user_wait.sh ...   (that program, the floors of build-dir)
 # Loads: the whole text and the reversed text of a 100 MB file of 2.1 M lines,
 # and a 6000 x 4000 JPEG to its first paint. Peers: `tac`, and the floor of
 # the text loads (velmora_fresh_read: the file read into fresh memory and its
@@ -16,7 +18,8 @@ set -euo pipefail
 build=$(realpath "${1:-build/release}")
 rounds=${2:-5}
 pause=${3:-10}
-binary=$build/velmora
+kinds=${4:-whole reversed jpeg}
+binary=${VELMORA:-$build/velmora}  # another build of the program may be timed beside these floors
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'kill "${app_pid:-}" "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -62,7 +65,7 @@ echo "files: text $(stat -c %s "$work/text.txt") bytes, $(wc -l <"$work/text.txt
   "JPEG $(stat -c %s "$work/big.jpg") bytes"
 
 # One load through the dialog: the name typed, Return pressed, the program
-# followed until it is still. Prints "seconds peak-growth-kB".
+# followed until it is still. Prints "seconds peak-growth-kB cpu-seconds".
 load() {
   open_dialog "$1"
   xdotool type --delay 5 "$2"
@@ -73,7 +76,7 @@ load() {
 
 : >"$work/results"
 for round in $(seq "$rounds"); do
-  for kind in whole reversed jpeg; do
+  for kind in $kinds; do
     sleep "$pause"
     case $kind in
       whole | reversed)
@@ -90,21 +93,22 @@ for round in $(seq "$rounds"); do
       reversed) result=$(load z "$work/text.txt") ;;
       jpeg) result=$(load c "$work/big.jpg") ;;
     esac
-    read -r velmora_s growth_kb <<<"$result"
-    printf "round %d %-8s velmora %.3f s, floor %.3f s, %s %.3f s, peak growth %.1f MB\n" "$round" "$kind" \
-      "$velmora_s" "$floor_s" "$([ $kind = jpeg ] && echo djpeg || echo tac)" "$peer_s" "$((growth_kb / 1024))"
+    read -r velmora_s growth_kb cpu_s <<<"$result"
+    printf "round %d %-8s velmora %.3f s (CPU %.3f s), floor %.3f s, %s %.3f s, peak growth %d MB\n" "$round" \
+      "$kind" "$velmora_s" "$cpu_s" "$floor_s" "$([ $kind = jpeg ] && echo djpeg || echo tac)" "$peer_s" \
+      "$((growth_kb / 1024))"
     echo "$kind $velmora_s $floor_s $peer_s $growth_kb" >>"$work/results"
   done
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-for kind in whole reversed jpeg; do
+for kind in $kinds; do
   peer=$([ $kind = jpeg ] && echo "djpeg" || echo "tac")
   echo "$kind: velmora / floor $(awk -v k=$kind '$1 == k { print $2 / $3 }' "$work/results" | spread)," \
     "velmora / $peer $(awk -v k=$kind '$1 == k { print $2 / $4 }' "$work/results" | spread)," \
     "velmora $(awk -v k=$kind '$1 == k { print $2 }' "$work/results" | spread) s"
 done
 size_kb=$(($(stat -c %s "$work/text.txt") / 1024))
-echo "whole: peak growth / file $(awk -v s=$size_kb '$1 == "whole" { print $5 / s }' "$work/results" | spread)"
+[[ " $kinds " == *" whole "* ]] && echo "whole: peak growth / file $(awk -v s=$size_kb '$1 == "whole" { print $5 / s }' "$work/results" | spread)"
 echo "goals: whole at most 1.0 x its floor, reversed at most 1.25 x, JPEG first paint at most 1.1 x;" \
   "peak growth of the whole load at most 1.5 x the file"

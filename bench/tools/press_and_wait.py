@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Presses Return (through XTEST, as a user's key) and waits until the program
-has gone still: its threads' CPU time, read every 2 ms, has not grown by more
-than half of a reading's interval for `still` seconds (a caret that blinks
-takes a fraction of a millisecond now and then; that is not work the user
-waits for). Prints the seconds from the key to the last busy reading, how
-much its peak resident memory grew (kB), and the CPU seconds it spent until
-then.
+"""Presses Return (through XTEST, as a user's key) and follows the program's
+CPU time, read every 2 ms from its threads, until it has gone still: grown by
+less than IDLE_NS in the last second. An idle program is not quite still (the
+caret blinks, a millisecond or two a second); that last second's pace is taken
+as the idle one, and the load ended at the first reading that the idle pace,
+drawn back from the end, reaches within SLACK_NS.
 
-usage: press_and_wait.py PID [still seconds, default 0.5]
+Prints the seconds from the key to that moment, how much the program's peak
+resident memory grew (kB), and the CPU seconds it spent until then.
+
+usage: press_and_wait.py PID
 The program's peak is reset before the key (needs the right to write
 /proc/PID/clear_refs: the same user, or root).
 """
@@ -15,6 +17,10 @@ import glob
 import subprocess
 import sys
 import time
+
+IDLE_NS = 10_000_000
+SLACK_NS = 2_000_000
+STILL_S = 1.0
 
 
 def cpu_ns(pid):
@@ -38,23 +44,27 @@ def status_kb(pid, field):
 
 def main():
     pid = int(sys.argv[1])
-    still = float(sys.argv[2]) if len(sys.argv) > 2 else 0.5
     with open(f"/proc/{pid}/clear_refs", "w") as f:
         f.write("5")  # the peak starts again from what is resident now
     before_kb = status_kb(pid, "VmHWM")
-    first = last = cpu_ns(pid)
+    first = cpu_ns(pid)
     start = time.monotonic()
     subprocess.run(["xdotool", "key", "Return"], check=True)
-    last_change, previous, busy = start, start, first
+    samples = [(start, first)]
     while True:
         time.sleep(0.002)
-        now, used = time.monotonic(), cpu_ns(pid)
-        if used - last > (now - previous) * 1e9 / 2:
-            last_change, busy = now, used
-        last, previous = used, now
-        if now - last_change >= still:
+        samples.append((time.monotonic(), cpu_ns(pid)))
+        now, used = samples[-1]
+        if now - start < STILL_S:
+            continue
+        # The reading a second ago: the newest one that old.
+        back = next(s for s in reversed(samples) if now - s[0] >= STILL_S)
+        if used - back[1] < IDLE_NS:
+            pace = (used - back[1]) / (now - back[0])
             break
-    print(f"{last_change - start:.3f} {status_kb(pid, 'VmHWM') - before_kb} {(busy - first) / 1e9:.3f}")
+    last, final = samples[-1]
+    end, at_end = next(s for s in samples if s[1] >= final - pace * (last - s[0]) - SLACK_NS)
+    print(f"{end - start:.3f} {status_kb(pid, 'VmHWM') - before_kb} {(at_end - first) / 1e9:.3f}")
 
 
 main()
