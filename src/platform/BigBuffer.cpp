@@ -129,8 +129,12 @@ void TBigBuffer::ReleaseSpares() { spare_pages::Release(); }
 std::size_t TBigBuffer::SpareBytes() { return spare_pages::Bytes(); }
 std::size_t TBigBuffer::SpareBytesTaken() { return spare_pages::Placed(); }
 
-void TBigBuffer::MakeUsable(std::size_t from, std::size_t to) {
-  from += spare_pages::Place(data_ + from, to - from, newBytes_ == TNewBytes::Zero);
+void TBigBuffer::MakeUsable(std::size_t from, std::size_t to, spare_pages::TFrom nearest) {
+  const std::size_t placed = spare_pages::Place(data_ + from, to - from, nearest, newBytes_ == TNewBytes::Zero);
+  if (nearest == spare_pages::TFrom::Low)
+    from += placed;
+  else
+    to -= placed;
   if (from < to && ::mprotect(data_ + from, to - from, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
 }
 
@@ -145,9 +149,10 @@ void TBigBuffer::Commit(std::size_t from, std::size_t to) {
   // becomes usable too (the owners of a buffer grow it from one end).
   const std::size_t newFrom = std::min(from, usableFrom_);
   const std::size_t newTo = std::max(to, usableTo_);
-  if (newFrom < usableFrom_) MakeUsable(newFrom, usableFrom_);
+  // Spares go next to the bytes already usable, where the owner writes next.
+  if (newFrom < usableFrom_) MakeUsable(newFrom, usableFrom_, spare_pages::TFrom::High);
   usableFrom_ = newFrom;
-  if (newTo > usableTo_) MakeUsable(usableTo_, newTo);
+  if (newTo > usableTo_) MakeUsable(usableTo_, newTo, spare_pages::TFrom::Low);
   usableTo_ = newTo;
 }
 

@@ -22,6 +22,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/SparePages.h"
+
 namespace vcl {
 
 // What a buffer's new bytes must read as before its owner writes them.
@@ -78,8 +80,9 @@ class TBigBuffer {
  private:
   bool Mapped() const { return mapped_ != 0; }
   void Release() noexcept;
-  // Makes [from, to) of the mapping usable, spare pages first.
-  void MakeUsable(std::size_t from, std::size_t to);
+  // Makes [from, to) of the mapping usable, spare pages first, from the end
+  // nearest to what the owner writes next.
+  void MakeUsable(std::size_t from, std::size_t to, spare_pages::TFrom nearest);
   // The runs of large pages in [from, to) of the mapping that hold memory.
   struct TPageRun {
     std::size_t From, To;

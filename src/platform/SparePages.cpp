@@ -69,20 +69,29 @@ bool Donate(char* at, std::size_t size) {
   return true;
 }
 
-std::size_t Place(char* at, std::size_t size, bool zero) {
+std::size_t Place(char* at, std::size_t size, TFrom from, bool zero) {
   std::lock_guard lock(g_lock);
   std::size_t placed = 0;
   while (placed < size && !g_spans.empty()) {
     TSpan& span = g_spans.back();
     const std::size_t n = std::min(span.Size, size - placed);
-    const std::size_t moved = Move(span.At, n, at + placed);
-    if (zero) std::memset(at + placed, 0, moved);
+    char* to = from == TFrom::Low ? at + placed : at + size - placed - n;
+    const std::size_t moved = Move(span.At, n, to);
+    if (zero) std::memset(to, 0, moved);
     placed += moved;
     g_placed += moved;
     if (moved < n) {
-      // A span that will not move is given back whole.
+      // A span that will not move is given back whole. Moved from high, what
+      // did move lies at the low end of its place, apart from the rest: the
+      // caller's rest must stay one range, so those pages go back too and
+      // their place is address space again, as before.
       ::munmap(span.At + moved, span.Size - moved);
       g_spans.pop_back();
+      if (from == TFrom::High && moved > 0) {
+        ::mmap(to, moved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+        placed -= moved;
+        g_placed -= moved;
+      }
       break;
     }
     span.At += n;

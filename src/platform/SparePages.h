@@ -19,10 +19,18 @@ bool Kept();
 // kept: the caller unmaps them.
 bool Donate(char* at, std::size_t size);
 
-// Moves spare pages to [at, at + size), aligned large pages of a mapping of
-// the caller's that are not usable yet, from `at` on, zeroing them if asked.
-// Returns how many bytes were placed; the rest is the caller's to make usable.
-std::size_t Place(char* at, std::size_t size, bool zero);
+// Where spares go in a range when they do not fill it: next to what its
+// owner writes first.
+enum class TFrom {
+  Low,   // the range's start, for bytes written upwards
+  High,  // the range's end, for bytes written downwards (a buffer growing at its front)
+};
+
+// Moves spare pages into [at, at + size), aligned large pages of a mapping of
+// the caller's that are not usable yet, from the end `from` says, zeroing them
+// if asked. Returns how many bytes were placed; the rest of the range (at its
+// other end) is the caller's to make usable.
+std::size_t Place(char* at, std::size_t size, TFrom from, bool zero);
 
 // Gives every spare page back to the system.
 void Release();

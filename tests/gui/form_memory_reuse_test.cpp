@@ -46,9 +46,10 @@ TEST_F(FormTest, EachTextLoadTakesTheMemoryOfTheTextBeforeIt) {
     ASSERT_GT(Form1->Memo1->Text().size(), 8 * MiB) << "step " << i;
     // The text before this one held more than 8 MiB, and this one needs as
     // much: all of it comes from the pages the old one gave back.
-    if (i > 0)
+    if (i > 0) {
       EXPECT_GE(vcl::TBigBuffer::SpareBytesTaken() - takenBefore, 8 * MiB)
           << "step " << i << " took fresh memory instead";
+    }
   }
   EXPECT_EQ(Form1->Memo1->Text().substr(0, 5), "bbbbb");
   StayIdle(2500);

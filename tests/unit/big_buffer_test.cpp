@@ -192,9 +192,12 @@ TEST(BigBufferSpares, TheNextBufferTakesThePagesOfTheLast) {
   EXPECT_EQ(end[-1], 'x');
   EXPECT_EQ(TBigBuffer::SpareBytes(), 2 * MiB);
 
-  // Past the spares, fresh memory as before.
+  // Growing at its front, the buffer gets the last spares next to the bytes
+  // it has, where it writes next; past the spares, fresh memory as before.
   overwritten.Commit(54 * MiB, 64 * MiB);
   EXPECT_EQ(TBigBuffer::SpareBytes(), 0u);
+  EXPECT_EQ(ResidentPages(end - 6 * MiB, 2 * MiB), static_cast<long>(2 * MiB / ::sysconf(_SC_PAGESIZE)));
+  EXPECT_EQ(ResidentPages(end - 10 * MiB, 4 * MiB), 0);
   std::memset(end - 10 * MiB, 'y', 10 * MiB);
   EXPECT_EQ(ResidentPages(old, 16 * MiB), -1);  // every page moved away from where it was
 }
