@@ -17,7 +17,7 @@ constexpr std::size_t MinimumCommit = std::size_t{1} << 20;
 
 TFrontGrowingBuffer::TFrontGrowingBuffer(std::size_t reservation) : reservation_(reservation) {}
 
-char* TFrontGrowingBuffer::GrowFront(std::size_t count) {
+char* TFrontGrowingBuffer::GrowFrontBeyondUsable(std::size_t count) {
   if (count > SIZE_MAX - length_) throw std::bad_alloc();
   const std::size_t need = length_ + count;
   if (need > usable_ && !UseMoreOfReservation(need)) GrowByMoving(need);

@@ -28,7 +28,14 @@ class TFrontGrowingBuffer {
 
   // Makes room for `count` bytes before the first and returns where they go.
   // Raises std::bad_alloc when no memory is left; the bytes held stay.
-  char* GrowFront(std::size_t count);
+  char* GrowFront(std::size_t count) {
+    // Lines arrive one at a time and mostly fit the room already made usable.
+    if (count <= usable_ - length_) {
+      length_ += count;
+      return end_ - length_;
+    }
+    return GrowFrontBeyondUsable(count);
+  }
   // The bytes held are [End() - Length(), End()). End() may move when the
   // buffer grows; offsets from it do not.
   const char* End() const { return end_; }
@@ -37,6 +44,7 @@ class TFrontGrowingBuffer {
   void Clear();
 
  private:
+  char* GrowFrontBeyondUsable(std::size_t count);
   bool Reserve();
   bool UseMoreOfReservation(std::size_t need);
   void GrowByMoving(std::size_t need);

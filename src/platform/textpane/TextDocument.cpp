@@ -334,9 +334,10 @@ void TTextDocument::Prepend(std::string_view bytes, std::string_view tail) {
   char* front = prepended_.GrowFront(bytes.size() + tail.size());
   std::size_t need = prepended_.Length();
   if (!bytes.empty()) std::memcpy(front, bytes.data(), bytes.size());
-  if (!tail.empty()) std::memcpy(front + bytes.size(), tail.data(), tail.size());
+  // The tail is a line's CR LF: byte loops, not library calls.
+  for (std::size_t i = 0; i < tail.size(); ++i) front[bytes.size() + i] = tail[i];
   // Distances from the end ascend towards the front: walk the new bytes
-  // backwards, the tail (a line's CR LF, so a byte loop) before the bytes.
+  // backwards, the tail before the bytes.
   for (std::size_t i = tail.size(); i-- > 0;)
     if (tail[i] == '\n') prependedFeeds_.push_back(static_cast<std::uint32_t>(need - bytes.size() - i));
   // Most bytes put at the top are one line, without a line feed of its own.
