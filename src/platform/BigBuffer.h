@@ -7,8 +7,8 @@
 // overwrite it cost as much again. A big buffer is address space mapped for it
 // alone, backed by large (2 MiB) pages where the system allows, never written
 // before its owner writes it (the system's fresh pages read as zero), and
-// unmapped when it goes, so a load leaves no memory behind. A small one is a
-// zeroed heap block.
+// unmapped when it goes unless its pages are kept as spares (below). A small
+// one is a zeroed heap block.
 //
 // Memory that the program already holds costs nothing to write, while fresh
 // memory costs the system's zeroing of every page and, on a virtual machine,
