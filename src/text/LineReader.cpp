@@ -97,7 +97,7 @@ bool TTextFile::Fill() {
   return bufEnd_ > 0;
 }
 
-bool TTextFile::Eof() {
+bool TTextFile::EofAfterBuffer() {
   if (!CheckInput()) return true;
   if (!HaveByte()) return true;
   return CtrlZEndsText && buffer_[bufPos_] == CtrlZ;
@@ -168,17 +168,6 @@ void AssignFile(TTextFile& file, const std::string& name) {
 
 void Reset(TTextFile& file) {
   file.Reset();
-  InOutResCheck(file);
-}
-
-bool Eof(TTextFile& file) {
-  bool atEnd = file.Eof();
-  InOutResCheck(file);
-  return atEnd;
-}
-
-void ReadLn(TTextFile& file, std::string& line) {
-  file.ReadLn(line);
   InOutResCheck(file);
 }
 

@@ -54,7 +54,12 @@ class TTextFile {
   void Reset();
   // True when no byte is left before the end of the file or a Ctrl-Z (while
   // the switch is on). Consumes nothing.
-  bool Eof();
+  bool Eof() {
+    // Asked before every line: a byte waiting in the buffer of an open file
+    // is answered here, the rest out of line.
+    if (mode_ == TTextFileMode::Input && bufPos_ < bufEnd_) return CtrlZEndsText && buffer_[bufPos_] == CtrlZ;
+    return EofAfterBuffer();
+  }
   // The next line without its line end, of any length; the reader stops after
   // the line end, or at the Ctrl-Z that ended the line.
   void ReadLn(std::string& line);
@@ -76,6 +81,7 @@ class TTextFile {
   // True when a byte is ready in the buffer, refilling it if needed.
   bool HaveByte() { return bufPos_ < bufEnd_ || Fill(); }
   bool CheckInput();
+  bool EofAfterBuffer();
 
   std::unique_ptr<TTextSource> source_;
   TTextFileMode mode_ = TTextFileMode::Closed;
@@ -102,11 +108,19 @@ std::string InOutErrorMessage(int code);
 // When the reader's result code is not 0: resets it and raises EInOutError.
 void InOutResCheck(TTextFile& file);
 
-// The checked operations.
+// The checked operations. The two called for every line look at the result
+// code inline and leave the raising to the check.
 void AssignFile(TTextFile& file, const std::string& name);
 void Reset(TTextFile& file);
-bool Eof(TTextFile& file);
-void ReadLn(TTextFile& file, std::string& line);
+inline bool Eof(TTextFile& file) {
+  bool atEnd = file.Eof();
+  if (file.ResultCode() != 0) InOutResCheck(file);
+  return atEnd;
+}
+inline void ReadLn(TTextFile& file, std::string& line) {
+  file.ReadLn(line);
+  if (file.ResultCode() != 0) InOutResCheck(file);
+}
 void CloseFile(TTextFile& file);
 
 }  // namespace vcl
