@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-#include "platform/CodePage.h"
+#include "platform/encoding/CodePage.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

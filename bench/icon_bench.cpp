@@ -12,7 +12,7 @@
 
 #include "picture/Icon.h"
 #include "picture/IconDirectory.h"
-#include "platform/Canvas.h"
+#include "platform/vcl/Canvas.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "picture/JpegImage.h"
-#include "platform/Canvas.h"
+#include "platform/vcl/Canvas.h"
 
 namespace {
 

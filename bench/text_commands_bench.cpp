@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/BigBuffer.h"
-#include "platform/StdCtrls.h"
+#include "platform/memory/BigBuffer.h"
+#include "platform/vcl/StdCtrls.h"
 #include "text/MemoLines.h"
 #include "text/ReversedLoad.h"
 

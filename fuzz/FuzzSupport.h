@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "picture/Graphic.h"
-#include "platform/Canvas.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/Streams.h"
+#include "platform/vcl/Canvas.h"
 
 // Text playback makes Qt load fontconfig, whose caches live until exit.
 // (Defined here: each fuzz program has exactly one source file that includes this.)

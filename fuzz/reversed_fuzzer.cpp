@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/CodePage.h"
-#include "platform/Exceptions.h"
+#include "platform/encoding/CodePage.h"
+#include "platform/system/Exceptions.h"
+#include "platform/vcl/Classes.h"
 #include "text/LineReader.h"
 #include "text/ReverseLine.h"
 #include "text/ReversedLoad.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/CodePage.h"
+#include "platform/encoding/CodePage.h"
 #include "text/LineBreaks.h"
 
 namespace {

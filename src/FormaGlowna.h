@@ -1,10 +1,10 @@
 #pragma once
 // The main window: its components and the four menu commands.
-#include "platform/Dialogs.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
-#include "platform/StdCtrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 
 class TForm1 : public vcl::TForm {
  public:

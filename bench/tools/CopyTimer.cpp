@@ -16,7 +16,7 @@
 
 #include "OffscreenWindow.h"
 #include "ProcessStatus.h"
-#include "platform/StdCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace {
 

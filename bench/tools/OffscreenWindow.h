@@ -5,7 +5,7 @@
 
 #include "FormaGlowna.h"
 #include "app/ProgramParts.h"
-#include "platform/CodePage.h"
+#include "platform/encoding/CodePage.h"
 
 // Registers the program's parts and creates and shows Form1.
 inline void CreateOffscreenWindow(vcl::TApplication& application) {

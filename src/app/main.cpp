@@ -1,7 +1,7 @@
 // Velmora: a picture pane, a text pane and a menu.
 #include "FormaGlowna.h"
 #include "app/ProgramParts.h"
-#include "platform/Startup.h"
+#include "platform/vcl/Startup.h"
 
 int main() {
   return vcl::RunProgram(

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "picture/Graphic.h"
-#include "platform/Dib.h"
+#include "platform/dib/Dib.h"
 
 namespace vcl {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/BigBuffer.h"
-#include "platform/ByteReader.h"
-#include "platform/DibHeader.h"
-#include "platform/DibRle.h"
-#include "platform/Exceptions.h"
+#include "platform/dib/DibHeader.h"
+#include "platform/dib/DibRle.h"
+#include "platform/memory/BigBuffer.h"
+#include "platform/system/ByteReader.h"
+#include "platform/system/Exceptions.h"
 
 namespace vcl {
 

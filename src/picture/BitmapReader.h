@@ -1,8 +1,8 @@
 #pragma once
 // The bitmap reader: a Windows bitmap file (file header, info header, masks,
 // colour table, pixels) read from a stream into a device-independent bitmap.
-#include "platform/Dib.h"
-#include "platform/Streams.h"
+#include "platform/dib/Dib.h"
+#include "platform/system/Streams.h"
 
 namespace vcl {
 

@@ -5,7 +5,7 @@
 #include "picture/Bitmap.h"
 #include "picture/Icon.h"
 #include "picture/Metafile.h"
-#include "platform/CodePage.h"
+#include "platform/encoding/CodePage.h"
 
 namespace vcl {
 

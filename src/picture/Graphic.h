@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Canvas.h"
-#include "platform/Graphics.h"
-#include "platform/Streams.h"
+#include "platform/system/Streams.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Graphics.h"
 
 namespace vcl {
 

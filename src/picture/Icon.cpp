@@ -3,8 +3,8 @@
 #include "picture/FitSize.h"
 #include "picture/IconDirectory.h"
 #include "picture/IconResource.h"
-#include "platform/Exceptions.h"
-#include "platform/IconImage.h"
+#include "platform/icon/IconImage.h"
+#include "platform/system/Exceptions.h"
 
 namespace vcl {
 

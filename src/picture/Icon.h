@@ -8,7 +8,7 @@
 
 #include "picture/Graphic.h"
 #include "picture/IconDirectory.h"
-#include "platform/IconImage.h"
+#include "platform/icon/IconImage.h"
 
 namespace vcl {
 

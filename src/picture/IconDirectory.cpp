@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "platform/ByteReader.h"
+#include "platform/system/ByteReader.h"
 
 namespace vcl {
 

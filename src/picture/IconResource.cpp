@@ -1,7 +1,7 @@
 #include "picture/IconResource.h"
 
-#include "platform/DibHeader.h"
-#include "platform/Exceptions.h"
+#include "platform/dib/DibHeader.h"
+#include "platform/system/Exceptions.h"
 
 namespace vcl {
 

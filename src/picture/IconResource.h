@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "picture/IconDirectory.h"
-#include "platform/IconImage.h"
+#include "platform/icon/IconImage.h"
 
 namespace vcl {
 

@@ -8,7 +8,7 @@
 #include <jerror.h>
 
 #include "picture/Bitmap.h"
-#include "platform/Dib.h"
+#include "platform/dib/Dib.h"
 
 // A fatal libjpeg error longjmps out of libjpeg's C frames and out of every
 // function of ours between a Guarded call and libjpeg (the steps, the rows loop,

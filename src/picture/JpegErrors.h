@@ -6,7 +6,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 namespace vcl {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/ByteReader.h"
+#include "platform/system/ByteReader.h"
 
 namespace vcl {
 

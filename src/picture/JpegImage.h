@@ -9,7 +9,7 @@
 #include "picture/Graphic.h"
 #include "picture/JpegDecoder.h"
 #include "picture/JpegErrors.h"
-#include "platform/BigBuffer.h"
+#include "platform/memory/BigBuffer.h"
 
 namespace vcl {
 

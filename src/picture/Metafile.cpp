@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ByteReader.h"
-#include "platform/Exceptions.h"
 #include "platform/metafile/RecordTypes.h"
+#include "platform/system/ByteReader.h"
+#include "platform/system/Exceptions.h"
 
 namespace vcl {
 

@@ -1,8 +1,8 @@
 #include "picture/Picture.h"
 
 #include "picture/FileFormats.h"
-#include "platform/Exceptions.h"
-#include "platform/ExtCtrls.h"
+#include "platform/system/Exceptions.h"
+#include "platform/vcl/ExtCtrls.h"
 
 namespace vcl {
 

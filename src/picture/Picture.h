@@ -6,7 +6,7 @@
 #include <string>
 
 #include "picture/Graphic.h"
-#include "platform/Classes.h"
+#include "platform/vcl/Classes.h"
 
 namespace vcl {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/BigBuffer.h"
-#include "platform/CrLfText.h"
+#include "platform/encoding/CrLfText.h"
+#include "platform/memory/BigBuffer.h"
 
 namespace vcl {
 

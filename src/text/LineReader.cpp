@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Exceptions.h"
-#include "platform/FileAccess.h"
-#include "platform/ByteScan.h"
-#include "platform/SystemErrors.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/FileAccess.h"
+#include "platform/encoding/ByteScan.h"
+#include "platform/system/SystemErrors.h"
 
 namespace vcl {
 

@@ -4,11 +4,11 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/ByteScan.h"
-#include "platform/CodePage.h"
-#include "platform/Exceptions.h"
-#include "platform/StdCtrls.h"
-#include "platform/Streams.h"
+#include "platform/encoding/ByteScan.h"
+#include "platform/encoding/CodePage.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/Streams.h"
+#include "platform/vcl/StdCtrls.h"
 #include "text/LineBreaks.h"
 
 namespace vcl {

@@ -3,7 +3,7 @@
 // load a file's whole text into it, insert a line at its top.
 #include <string>
 
-#include "platform/Classes.h"
+#include "platform/vcl/Classes.h"
 
 namespace vcl {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/ByteScan.h"
-#include "platform/CodePage.h"
-#include "platform/Utf8.h"
+#include "platform/encoding/ByteScan.h"
+#include "platform/encoding/CodePage.h"
+#include "platform/encoding/Utf8.h"
 
 namespace vcl {
 

@@ -4,7 +4,7 @@
 // line ends up first. Only the current line and its reversal are held.
 #include <string>
 
-#include "platform/Classes.h"
+#include "platform/vcl/Classes.h"
 
 namespace vcl {
 

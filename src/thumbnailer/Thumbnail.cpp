@@ -6,8 +6,8 @@
 #include "picture/JpegImage.h"
 #include "picture/Metafile.h"
 #include "picture/Picture.h"
-#include "platform/Exceptions.h"
-#include "platform/TimeLimit.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/TimeLimit.h"
 
 namespace vcl {
 

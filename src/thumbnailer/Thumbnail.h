@@ -8,7 +8,7 @@
 
 #include "picture/FitSize.h"
 #include "picture/Graphic.h"
-#include "platform/ImageCanvas.h"
+#include "platform/vcl/ImageCanvas.h"
 
 namespace vcl {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Startup.h"
+#include "platform/vcl/Startup.h"
 #include "thumbnailer/Thumbnail.h"
 
 int main(int argc, char** argv) {

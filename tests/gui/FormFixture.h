@@ -21,7 +21,7 @@
 
 #include "FormaGlowna.h"
 #include "app/ProgramParts.h"
-#include "platform/Forms.h"
+#include "platform/vcl/Forms.h"
 
 namespace velmora_test {
 

@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 
 #include "FormFixture.h"
-#include "platform/BigBuffer.h"
+#include "platform/memory/BigBuffer.h"
 
 namespace velmora_test {
 namespace {

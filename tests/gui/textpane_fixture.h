@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "platform/CodePage.h"
+#include "platform/encoding/CodePage.h"
 #include "platform/textpane/TextPaneWidget.h"
 
 namespace velmora_test {

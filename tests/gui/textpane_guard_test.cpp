@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "FormFixture.h"
-#include "platform/StdCtrls.h"
 #include "platform/textpane/TextPaneWidget.h"
+#include "platform/vcl/StdCtrls.h"
 #include "support/FailingAllocation.h"
 
 namespace velmora_test {

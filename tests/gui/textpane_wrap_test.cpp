@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CodePage.h"
+#include "platform/encoding/CodePage.h"
 #include "platform/textpane/TextChars.h"
 #include "platform/textpane/TextDocument.h"
 #include "platform/textpane/TextRows.h"

@@ -7,7 +7,7 @@
 
 #include "../unit/MetafileWriter.h"
 #include "FormFixture.h"
-#include "platform/Graphics.h"
+#include "platform/vcl/Graphics.h"
 
 namespace velmora_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "picture/Bitmap.h"
-#include "platform/Streams.h"
+#include "platform/system/Streams.h"
 
 namespace bmptest {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "picture/Metafile.h"
-#include "platform/Canvas.h"
-#include "platform/Streams.h"
+#include "platform/system/Streams.h"
+#include "platform/vcl/Canvas.h"
 
 namespace mftest {
 

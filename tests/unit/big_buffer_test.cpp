@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/BigBuffer.h"
-#include "platform/BigVector.h"
+#include "platform/memory/BigBuffer.h"
+#include "platform/memory/BigVector.h"
 
 namespace {
 

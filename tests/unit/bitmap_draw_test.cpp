@@ -9,7 +9,7 @@
 
 #include "BmpWriter.h"
 #include "picture/Bitmap.h"
-#include "platform/Canvas.h"
+#include "platform/vcl/Canvas.h"
 
 namespace {
 

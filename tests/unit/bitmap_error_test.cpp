@@ -14,7 +14,7 @@
 
 #include "BmpWriter.h"
 #include "picture/Bitmap.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 

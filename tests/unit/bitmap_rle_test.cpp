@@ -9,8 +9,8 @@
 
 #include "BmpWriter.h"
 #include "picture/Bitmap.h"
-#include "platform/DibRle.h"
-#include "platform/Exceptions.h"
+#include "platform/dib/DibRle.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/CodePage.h"
-#include "platform/CrLfText.h"
+#include "platform/encoding/CodePage.h"
+#include "platform/encoding/CrLfText.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "icon_writer.h"
 #include "picture/Bitmap.h"
 #include "picture/Icon.h"
-#include "platform/Canvas.h"
-#include "platform/Streams.h"
+#include "platform/system/Streams.h"
+#include "platform/vcl/Canvas.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/Exceptions.h"
-#include "platform/FileAccess.h"
-#include "platform/Streams.h"
-#include "platform/SystemErrors.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/FileAccess.h"
+#include "platform/system/Streams.h"
+#include "platform/system/SystemErrors.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "linereader_fixture.h"
-#include "platform/FileAccess.h"
+#include "platform/system/FileAccess.h"
 
 using velmora_test::ReadAllLines;
 using velmora_test::TFaultySource;

@@ -1,8 +1,8 @@
 // The window description's text format.
 #include <gtest/gtest.h>
 
-#include "platform/Exceptions.h"
-#include "platform/FormDescription.h"
+#include "platform/system/Exceptions.h"
+#include "platform/vcl/FormDescription.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FrameFit.h"
+#include "platform/vcl/FrameFit.h"
 
 namespace {
 

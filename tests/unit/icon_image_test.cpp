@@ -5,8 +5,8 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "platform/Exceptions.h"
-#include "platform/IconImage.h"
+#include "platform/icon/IconImage.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 

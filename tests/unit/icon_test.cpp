@@ -10,9 +10,9 @@
 
 #include "icon_writer.h"
 #include "picture/Icon.h"
-#include "platform/Canvas.h"
-#include "platform/Exceptions.h"
-#include "platform/IconImage.h"
+#include "platform/icon/IconImage.h"
+#include "platform/system/Exceptions.h"
+#include "platform/vcl/Canvas.h"
 
 namespace {
 

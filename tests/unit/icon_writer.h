@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "platform/vcl/Graphics.h"
 
 namespace icontest {
 

@@ -5,7 +5,7 @@
 #include <jpeglib.h>
 
 #include "picture/JpegImage.h"
-#include "platform/Canvas.h"
+#include "platform/vcl/Canvas.h"
 #include "unit/jpeg_fixtures.h"
 
 namespace vcl {

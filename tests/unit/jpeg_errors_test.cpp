@@ -9,7 +9,7 @@
 #include <jerror.h>  // after jpeglib.h: its codes depend on the library's settings
 
 #include "picture/JpegImage.h"
-#include "platform/Canvas.h"
+#include "platform/vcl/Canvas.h"
 #include "unit/jpeg_fixtures.h"
 
 namespace vcl {

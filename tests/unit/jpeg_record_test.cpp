@@ -4,7 +4,7 @@
 
 #include "picture/FileFormats.h"
 #include "picture/JpegImage.h"
-#include "platform/ByteReader.h"
+#include "platform/system/ByteReader.h"
 #include "unit/jpeg_fixtures.h"
 
 #ifndef VELMORA_RESOURCES

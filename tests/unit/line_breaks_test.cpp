@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/CodePage.h"
+#include "platform/encoding/CodePage.h"
 #include "text/LineBreaks.h"
 
 namespace {

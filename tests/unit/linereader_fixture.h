@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
-#include "platform/CodePage.h"
+#include "platform/encoding/CodePage.h"
+#include "platform/vcl/Classes.h"
 #include "text/LineReader.h"
 
 namespace velmora_test {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "linereader_fixture.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 #include "text/LineReader.h"
 #include "text/ReversedLoad.h"
 

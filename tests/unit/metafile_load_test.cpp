@@ -10,8 +10,8 @@
 #include "MetafileRender.h"
 #include "MetafileWriter.h"
 #include "picture/Metafile.h"
-#include "platform/Exceptions.h"
 #include "platform/metafile/MetafileData.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 

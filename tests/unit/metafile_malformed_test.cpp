@@ -11,7 +11,7 @@
 
 #include "MetafileRender.h"
 #include "MetafileWriter.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 
 namespace {
 

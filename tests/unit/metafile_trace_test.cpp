@@ -15,7 +15,7 @@
 #include "MetafileRender.h"
 #include "MetafileWriter.h"
 #include "platform/metafile/RecordTrace.h"
-#include "platform/qt/metafile/MetafilePlayer.h"
+#include "platform/metafile/qt/MetafilePlayer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The dialog's filter text and its Windows-like pattern matching.
 #include <gtest/gtest.h>
 
-#include "platform/Dialogs.h"
+#include "platform/vcl/Dialogs.h"
 
 namespace {
 

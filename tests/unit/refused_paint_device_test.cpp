@@ -12,8 +12,8 @@
 
 #include "MetafileRender.h"
 #include "MetafileWriter.h"
-#include "platform/Dib.h"
-#include "platform/IconImage.h"
+#include "platform/dib/Dib.h"
+#include "platform/icon/IconImage.h"
 #include "platform/qt/QtCanvas.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <clocale>
 #include <string>
 
-#include "platform/Forms.h"
-#include "platform/Menus.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/CodePage.h"
-#include "platform/Utf8.h"
+#include "platform/encoding/CodePage.h"
+#include "platform/encoding/Utf8.h"
 #include "platform/textpane/TextEditor.h"
 #include "support/FailingAllocation.h"
 #include "unit/text_editing_table.h"

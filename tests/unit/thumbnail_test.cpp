@@ -16,7 +16,7 @@
 #include "picture/Icon.h"
 #include "picture/IconDirectory.h"
 #include "picture/Metafile.h"
-#include "platform/Exceptions.h"
+#include "platform/system/Exceptions.h"
 #include "thumbnailer/Thumbnail.h"
 
 namespace {

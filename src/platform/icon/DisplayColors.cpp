@@ -1,7 +1,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "platform/IconImage.h"
+#include "platform/icon/IconImage.h"
 
 namespace vcl {
 

@@ -1,10 +1,10 @@
-#include "platform/IconImage.h"
+#include "platform/icon/IconImage.h"
 
 #include <cstring>
 #include <vector>
 
-#include "platform/DibStretch.h"
-#include "platform/Exceptions.h"
+#include "platform/dib/DibStretch.h"
+#include "platform/system/Exceptions.h"
 
 namespace vcl {
 

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <cstring>
 
-#include "platform/Exceptions.h"
-#include "platform/IconImage.h"
+#include "platform/icon/IconImage.h"
+#include "platform/system/Exceptions.h"
 
 namespace vcl {
 

@@ -1,6 +1,6 @@
 // The standard application icon: a small application window with a blue title
 // bar and a white client area, drawn here pixel by pixel.
-#include "platform/IconImage.h"
+#include "platform/icon/IconImage.h"
 
 #include <utility>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Palette.h"
+#include "platform/dib/Palette.h"
 #include "platform/metafile/RecordFields.h"
 #include "platform/metafile/RecordTrace.h"
 #include "platform/metafile/RecordTypes.h"

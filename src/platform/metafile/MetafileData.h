@@ -4,11 +4,12 @@
 // played as they stand, laid out as a conversion into an enhanced metafile
 // would lay them out). Both carry a frame in 0.01 mm, as an enhanced
 // metafile's header gives it; playback maps that frame onto the target.
+// The code is in EnhMetafile.cpp and WinMetafile.cpp; playback in qt/.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "platform/Graphics.h"
+#include "platform/vcl/Graphics.h"
 
 namespace vcl {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Palette.h"
+#include "platform/dib/Palette.h"
 #include "platform/metafile/RecordView.h"
 
 namespace vcl {

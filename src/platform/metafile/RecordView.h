@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/ByteReader.h"
+#include "platform/system/ByteReader.h"
 
 namespace vcl {
 

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/ByteReader.h"
 #include "platform/metafile/RecordTrace.h"
 #include "platform/metafile/RecordTypes.h"
 #include "platform/metafile/RecordView.h"
+#include "platform/system/ByteReader.h"
 
 namespace vcl {
 

@@ -1,10 +1,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/ByteReader.h"
 #include "platform/metafile/MetafileData.h"
 #include "platform/metafile/RecordWalk.h"
 #include "platform/metafile/WmfRecords.h"
+#include "platform/system/ByteReader.h"
 
 namespace vcl {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <new>
 
-#include "platform/BigBuffer.h"
-#include "platform/Exceptions.h"
-#include "platform/Forms.h"
+#include "platform/memory/BigBuffer.h"
 #include "platform/qt/WindowActivation.h"
+#include "platform/system/Exceptions.h"
+#include "platform/vcl/Forms.h"
 
 namespace vcl {
 

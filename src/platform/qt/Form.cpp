@@ -5,16 +5,16 @@
 #include <QScreen>
 #include <cmath>
 
-#include "platform/Dialogs.h"
-#include "platform/Exceptions.h"
-#include "platform/ExtCtrls.h"
-#include "platform/FormDescription.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
-#include "platform/StdCtrls.h"
-#include "platform/Streams.h"
 #include "platform/qt/FormWindow.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/Streams.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/FormDescription.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace vcl {
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/Controls.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/vcl/Controls.h"
 
 namespace vcl {
 

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "platform/FrameFit.h"
-#include "platform/Forms.h"
+#include "platform/vcl/FrameFit.h"
+#include "platform/vcl/Forms.h"
 
 namespace vcl {
 

@@ -2,10 +2,10 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "platform/Exceptions.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/system/Exceptions.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 
 namespace vcl {
 

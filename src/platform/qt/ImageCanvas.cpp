@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/FileCreate.h"
-#include "platform/IconImage.h"
-#include "platform/ImageCanvas.h"
+#include "platform/icon/IconImage.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/system/Exceptions.h"
+#include "platform/system/FileCreate.h"
+#include "platform/vcl/ImageCanvas.h"
 
 namespace vcl {
 

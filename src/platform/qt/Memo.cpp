@@ -1,6 +1,6 @@
-#include "platform/Exceptions.h"
-#include "platform/StdCtrls.h"
+#include "platform/system/Exceptions.h"
 #include "platform/textpane/TextPaneWidget.h"
+#include "platform/vcl/StdCtrls.h"
 
 namespace vcl {
 

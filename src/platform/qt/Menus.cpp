@@ -6,8 +6,8 @@
 #include <QProxyStyle>
 #include <QStyleOption>
 
-#include "platform/Forms.h"
-#include "platform/Menus.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 
 namespace vcl {
 

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/Startup.h"
+#include "platform/system/Exceptions.h"
+#include "platform/vcl/Startup.h"
 
 namespace vcl {
 

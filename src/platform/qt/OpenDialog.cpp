@@ -8,9 +8,9 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
 #include "platform/qt/WindowActivation.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
 
 namespace vcl {
 

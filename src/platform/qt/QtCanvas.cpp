@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/Dib.h"
-#include "platform/DibStretch.h"
-#include "platform/IconImage.h"
-#include "platform/qt/metafile/MetafilePlayer.h"
+#include "platform/dib/Dib.h"
+#include "platform/dib/DibStretch.h"
+#include "platform/icon/IconImage.h"
+#include "platform/metafile/qt/MetafilePlayer.h"
 
 namespace vcl {
 

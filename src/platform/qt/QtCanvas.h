@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <optional>
 
-#include "platform/Canvas.h"
+#include "platform/vcl/Canvas.h"
 
 namespace vcl {
 

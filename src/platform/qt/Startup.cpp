@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/CodePage.h"
-#include "platform/Exceptions.h"
-#include "platform/Forms.h"
-#include "platform/Startup.h"
+#include "platform/encoding/CodePage.h"
+#include "platform/system/Exceptions.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Startup.h"
 
 namespace vcl {
 

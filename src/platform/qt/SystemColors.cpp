@@ -1,4 +1,4 @@
-#include "platform/Graphics.h"
+#include "platform/vcl/Graphics.h"
 
 #include <QApplication>
 #include <QPalette>

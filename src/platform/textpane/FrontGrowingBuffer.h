@@ -13,7 +13,7 @@
 // outgrown), it falls back to a block moved to a larger one, grown by half.
 #include <cstddef>
 
-#include "platform/BigBuffer.h"
+#include "platform/memory/BigBuffer.h"
 
 namespace vcl {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Utf8.h"
+#include "platform/encoding/Utf8.h"
 #include "platform/textpane/TextDocument.h"
 
 namespace vcl {

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/CodePage.h"
+#include "platform/encoding/CodePage.h"
 
 namespace vcl {
 

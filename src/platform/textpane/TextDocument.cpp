@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/ByteScan.h"
+#include "platform/encoding/ByteScan.h"
 
 namespace vcl {
 

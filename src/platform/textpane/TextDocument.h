@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/BigBuffer.h"
-#include "platform/BigVector.h"
-#include "platform/CrLfText.h"
+#include "platform/encoding/CrLfText.h"
+#include "platform/memory/BigBuffer.h"
+#include "platform/memory/BigVector.h"
 #include "platform/textpane/FrontGrowingBuffer.h"
 
 namespace vcl {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ByteScan.h"
-#include "platform/CodePage.h"
-#include "platform/CrLfText.h"
-#include "platform/Utf8.h"
+#include "platform/encoding/ByteScan.h"
+#include "platform/encoding/CodePage.h"
+#include "platform/encoding/CrLfText.h"
+#include "platform/encoding/Utf8.h"
 
 namespace vcl {
 

@@ -12,8 +12,8 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "platform/Forms.h"
 #include "platform/textpane/TextPaneAccessible.h"
+#include "platform/vcl/Forms.h"
 
 namespace vcl {
 

@@ -1,7 +1,0 @@
-#include "platform/Exceptions.h"
-
-namespace vcl {
-
-void OutOfMemoryError() { throw EOutOfMemory(SOutOfMemory); }
-
-}  // namespace vcl

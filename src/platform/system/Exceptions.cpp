@@ -1,0 +1,7 @@
+#include "platform/system/Exceptions.h"
+
+namespace vcl {
+
+void OutOfMemoryError() { throw EOutOfMemory(SOutOfMemory); }
+
+}  // namespace vcl
