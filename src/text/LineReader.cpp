@@ -156,9 +156,9 @@ std::string InOutErrorMessage(int code) {
   }
 }
 
-void InOutResCheck(TTextFile& file) {
+void RaiseInOutError(TTextFile& file) {
   int code = file.IOResult();
-  if (code != 0) throw EInOutError(InOutErrorMessage(code), code);
+  throw EInOutError(InOutErrorMessage(code), code);
 }
 
 void AssignFile(TTextFile& file, const std::string& name) {

@@ -105,21 +105,25 @@ enum TTextFileErrorCode : int {
 
 // The message of the check for a result code ("File not found", "I/O error 32").
 std::string InOutErrorMessage(int code);
+// Resets the reader's result code (not 0) and raises EInOutError with it.
+[[noreturn]] void RaiseInOutError(TTextFile& file);
 // When the reader's result code is not 0: resets it and raises EInOutError.
-void InOutResCheck(TTextFile& file);
+// Inline, as it follows every line's Eof and ReadLn.
+inline void InOutResCheck(TTextFile& file) {
+  if (file.ResultCode() != 0) RaiseInOutError(file);
+}
 
-// The checked operations. The two called for every line look at the result
-// code inline and leave the raising to the check.
+// The checked operations; the two called for every line are inline.
 void AssignFile(TTextFile& file, const std::string& name);
 void Reset(TTextFile& file);
 inline bool Eof(TTextFile& file) {
   bool atEnd = file.Eof();
-  if (file.ResultCode() != 0) InOutResCheck(file);
+  InOutResCheck(file);
   return atEnd;
 }
 inline void ReadLn(TTextFile& file, std::string& line) {
   file.ReadLn(line);
-  if (file.ResultCode() != 0) InOutResCheck(file);
+  InOutResCheck(file);
 }
 void CloseFile(TTextFile& file);
 

@@ -12,8 +12,8 @@
 
 namespace vcl {
 
-// The largest thumbnail side asked for that is drawn: the thumbnail
-// specification's largest size is 1024.
+// The largest thumbnail side drawn. File managers ask for 1024 at the most;
+// a larger side is drawn up to the canvas's own limit.
 inline constexpr int MaxThumbnailSide = MaxImageSide;
 
 // How long reading and drawing one picture may take. File managers wait for
