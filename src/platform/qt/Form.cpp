@@ -11,6 +11,7 @@
 #include "platform/system/Streams.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/FontStandIns.h"
 #include "platform/vcl/FormDescription.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
@@ -109,7 +110,8 @@ class TFormLoader {
     QScreen* screen = QGuiApplication::primaryScreen();
     double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
     if (std::lround(dpi) != 96) height = static_cast<int>(std::lround(height * dpi / 96.0));
-    QFont font(family);
+    QFont font(QString::fromStdString(StandInFamily(family.toStdString())));
+    font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(std::max(1, height));
     window->Client()->setFont(font);
     textHeight_ = QFontMetrics(font).height();
