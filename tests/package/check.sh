@@ -38,9 +38,12 @@ grep -qx 'usr/bin/velmora' "$work/packaged.txt" || fail "no usr/bin/velmora"
 echo "== control fields"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins qt6-wayland libjpeg62-turbo; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins qt6-wayland libjpeg62-turbo fonts-dejavu-core; do
   [[ ", $depends," == *", $p "* || ", $depends," == *", $p,"* ]] || fail "Depends does not name $p"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+[[ ", $recommends," == *", qt6-translations-l10n,"* ]] || fail "Recommends does not name qt6-translations-l10n"
 for field in Maintainer Section Description; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field"
 done
