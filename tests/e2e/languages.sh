@@ -33,12 +33,18 @@ for case in "${cases[@]}"; do
   start_velmora HOME="$work/home" LANG="$locale" LANGUAGE= LC_ALL= LC_MESSAGES= QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
   # The dialog, read from the tree while it is up; the menu bar is there too.
+  # The program joins the accessibility bus as it starts, and a slow build
+  # takes a while to tell it about the dialog: read again until all is there.
   open_dialog Return
-  timeout 60 "$here/accessible_names.py" "$app_name" "push button" label "menu item" >"$work/tree.txt" ||
-    fail "the accessibility tree could not be read under $locale"
-  for line in "push button	$open" "push button	$cancel" "label	$look_in" "menu item	Plik" "menu item	Wyjście"; do
-    grep -qxF "$line" "$work/tree.txt" || { cat "$work/tree.txt" >&2; fail "under $locale no \"$line\""; }
+  expected=("push button	$open" "push button	$cancel" "label	$look_in" "menu item	Plik" "menu item	Wyjście")
+  for attempt in $(seq 40); do
+    timeout 60 "$here/accessible_names.py" "$app_name" "push button" label "menu item" >"$work/tree.txt" || true
+    missing=
+    for line in "${expected[@]}"; do grep -qxF "$line" "$work/tree.txt" || { missing=$line; break; }; done
+    [ -z "$missing" ] && break
+    sleep 0.5
   done
+  [ -z "$missing" ] || { echo "read:" >&2; cat "$work/tree.txt" >&2; fail "under $locale no \"$missing\""; }
   xdotool key Escape
   sleep 0.5
 
@@ -46,12 +52,14 @@ for case in "${cases[@]}"; do
   # the keyboard moves through them, from the focus events.
   activate_main
   xdotool key ctrl+a ctrl+c
-  "$here/accessible_focus.py" "$app_name" 6 >"$work/focus.txt" &
+  "$here/accessible_focus.py" "$app_name" 10 >"$work/focus.txt" &
   listener=$!
   for _ in $(seq 100); do grep -q listening "$work/focus.txt" && break; sleep 0.1; done
   read -r x y w h < <(client_geometry)
   xdotool mousemove $((x + 600)) $((y + 150)) click 3
-  sleep 1
+  timeout 30 bash -c "until xdotool search --onlyvisible --class '$app_name' 2>/dev/null | grep -qvx '$main'; do sleep 0.2; done" ||
+    fail "no context menu under $locale"
+  sleep 0.5
   for _ in 1 2 3 4; do xdotool key Down; sleep 0.3; done
   xdotool key Escape
   wait "$listener" || true
