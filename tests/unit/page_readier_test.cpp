@@ -2,15 +2,18 @@
 // its thread is gone once Stop returns.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/memory/BigBuffer.h"
 #include "platform/memory/PageReadier.h"
+#include "platform/system/Streams.h"
 
 namespace {
 
@@ -62,10 +65,44 @@ TEST(PageReadier, StopEndsTheWorkAndANewRangeStartsItAgain) {
   }
 }
 
-TEST(PageReadier, OffWhenNotAllowed) {
+TEST(PageReadier, OffWhenNotAllowedOrOnOneProcessor) {
   vcl::TPageReadier::Allow(false);
   EXPECT_FALSE(vcl::TPageReadier::Worthwhile());
   vcl::TPageReadier::Allow(true);
+  // As under taskset -c 0: this thread may run on its current processor only.
+  cpu_set_t all, one;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  CPU_SET(::sched_getcpu(), &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  const bool onOne = vcl::TPageReadier::Worthwhile();
+  ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_FALSE(onOne);
+}
+
+// The whole-text load's one read request into a buffer that the readier
+// backs from its end meanwhile: every byte is the file's.
+TEST(PageReadier, ReadIntoABufferReadiedMeanwhileHoldsTheFile) {
+  char name[] = "/tmp/velmora-readier-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  std::string bytes(24 * MiB + 12345, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(fd);
+  const std::size_t before = vcl::TPageReadier::RangesAskedInAll();
+  std::string got;
+  {
+    vcl::TFileStream stream(name);
+    vcl::TBigBuffer buffer = stream.ReadRestToBuffer(2 * bytes.size());
+    got.assign(buffer.Data(), buffer.Size());
+  }
+  ::unlink(name);
+  EXPECT_EQ(got.size(), bytes.size());
+  EXPECT_TRUE(got == bytes);
+  if (vcl::TPageReadier::Worthwhile()) {
+    EXPECT_GT(vcl::TPageReadier::RangesAskedInAll(), before);
+  }
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(ReversedLoadIntoThePane, ReadFailurePartWayShowsTheLinesBeforeIt) {
       const TOutcome expected = Load(std::make_unique<TFaultySource>(expectedLog, failOnRead, 23), path,
                                      expectedLines, [&] { return expectedLines.Text(); });
       TPane pane;
-      const std::size_t readiedBefore = vcl::TPageReadier::ReadiedBytesInAll();
+      const std::size_t askedBefore = vcl::TPageReadier::RangesAskedInAll();
       const TOutcome got = Load(std::make_unique<TFaultySource>(log, failOnRead, 23), path, *pane.Memo->Lines,
                                 [&] { return pane.Memo->Text(); });
       EXPECT_EQ(got.Error, failOnRead ? "I/O error 23" : "");
@@ -118,7 +118,7 @@ TEST(ReversedLoadIntoThePane, ReadFailurePartWayShowsTheLinesBeforeIt) {
       EXPECT_EQ(log.Requests.size(), expectedLog.Requests.size());  // no read after the failed one
       EXPECT_EQ(log.Closes, 1);
       // The parallel path was taken where it could be, and only there.
-      const bool readied = vcl::TPageReadier::ReadiedBytesInAll() > readiedBefore;
+      const bool readied = vcl::TPageReadier::RangesAskedInAll() > askedBefore;
       if (!readier) {
         EXPECT_FALSE(readied);
       } else if (failOnRead != 1 && failOnRead != 2 && vcl::TPageReadier::Worthwhile()) {

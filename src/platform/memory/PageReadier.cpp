@@ -16,6 +16,7 @@ constexpr std::size_t Step = std::size_t{2} << 20;
 
 std::atomic<bool> g_allowed{true};
 std::atomic<std::size_t> g_readied{0};
+std::atomic<std::size_t> g_asked{0};
 
 int ProcessorsForThisProcess() {
   cpu_set_t set;
@@ -44,6 +45,7 @@ void TPageReadier::Ready(char* at, std::size_t size) {
       if (stopping_) return;
       ranges_.push_back({at, size});
     }
+    g_asked.fetch_add(1, std::memory_order_relaxed);
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
     wake_.notify_one();
   } catch (const std::exception&) {
@@ -84,6 +86,7 @@ void TPageReadier::Stop() noexcept {
 }
 
 std::size_t TPageReadier::ReadiedBytesInAll() { return g_readied.load(std::memory_order_relaxed); }
+std::size_t TPageReadier::RangesAskedInAll() { return g_asked.load(std::memory_order_relaxed); }
 
 std::size_t TPageReadier::ReadiedBytes() {
   std::lock_guard lock(lock_);

@@ -44,6 +44,9 @@ class TPageReadier {
   // since the start (for tests and measurements).
   std::size_t ReadiedBytes();
   static std::size_t ReadiedBytesInAll();
+  // The ranges handed to readiers since the start, whether or not their
+  // threads got to them before they were stopped.
+  static std::size_t RangesAskedInAll();
 
  private:
   struct TRange {

@@ -85,6 +85,7 @@ void TFrontGrowingBuffer::ReadyAhead(bool on) noexcept {
 }
 
 void TFrontGrowingBuffer::Clear() {
+  readyAhead_ = false;
   readier_.Stop();
   bytes_ = TBigBuffer();
   reserved_ = false;
