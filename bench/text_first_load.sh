@@ -13,6 +13,8 @@
 #       (build/release, 3, "100 1024", "0 0,1", 3)
 #   AS_USER=1 bench/text_first_load.sh ...   (as root: the program runs as the
 #       ordinary test user, on files of root's that it does not own)
+#   VELMORA_READIER=off bench/text_first_load.sh ...   (the program without
+#       the memory backed ahead on the other processor, to see what that brings)
 # A processor set of one (taskset -c 0) is the one-core machine: the program,
 # tac and the floor all run on it. The files are made in a folder under /tmp
 # and deleted at the end.
@@ -39,7 +41,7 @@ if [ -n "${AS_USER:-}" ]; then
   # the one the clock follows.
   cat >"$work/as-user.sh" <<EOF
 #!/bin/sh
-exec setpriv --reuid="$user" --regid="$user" --init-groups env HOME="$work/home" "$binary" "\$@"
+exec setpriv --reuid="$user" --regid="$user" --init-groups env HOME="$work/home" VELMORA_READIER="${VELMORA_READIER:-}" "$binary" "\$@"
 EOF
   chmod 755 "$work/as-user.sh"
   mkdir -p "$work/home" && chown "$user:" "$work/home"
@@ -54,10 +56,11 @@ for mb in $sizes; do make_text_file "$work/text$mb.txt" "$mb"; chmod 644 "$work/
 
 start_display 1280x1024
 start_openbox
-start_velmora HOME="$work/home"
+start_velmora HOME="$work/home" VELMORA_READIER="${VELMORA_READIER:-}"
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo)," \
   "transparent huge pages $(cat /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null || echo unknown); $runner;" \
+  "readier ${VELMORA_READIER:-on};" \
   "pause ${pause} s; $(date -u '+%F %H:%M UTC'); load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # One load through the dialog (key: Return whole, z reversed), the name typed,

@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 namespace vcl {
@@ -14,7 +16,12 @@ namespace {
 // and short enough that Stop waits for little.
 constexpr std::size_t Step = std::size_t{2} << 20;
 
-std::atomic<bool> g_allowed{true};
+// VELMORA_READIER=off starts the program without readiers, for measuring
+// what they bring on the machine at hand.
+std::atomic<bool> g_allowed{[] {
+  const char* setting = std::getenv("VELMORA_READIER");
+  return setting == nullptr || std::strcmp(setting, "off") != 0;
+}()};
 std::atomic<std::size_t> g_readied{0};
 std::atomic<std::size_t> g_asked{0};
 

@@ -27,7 +27,8 @@ class TPageReadier {
   // Whether the process may run on a second processor: one alone would only
   // take turns between the owner and the readier.
   static bool Worthwhile();
-  // Tests and measurements turn readiers off (as on one processor) and on.
+  // Tests and measurements turn readiers off (as on one processor) and on;
+  // the environment's VELMORA_READIER=off starts with them off.
   static void Allow(bool allow);
 
   TPageReadier() = default;
