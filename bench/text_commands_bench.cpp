@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/memory/BigBuffer.h"
+#include "platform/memory/PageReadier.h"
 #include "platform/vcl/StdCtrls.h"
 #include "text/MemoLines.h"
 #include "text/ReversedLoad.h"
@@ -36,9 +37,9 @@ const std::string& SampleFile() {
 // The pane, with the memory of one load kept for the next as the program
 // keeps it.
 struct TPane {
-  TPane() {
+  explicit TPane(bool keepSpares = true) {
     vcl::RegisterMemoLines();
-    vcl::TBigBuffer::KeepSpares(true);
+    vcl::TBigBuffer::KeepSpares(keepSpares);
     Memo = std::make_unique<vcl::TMemo>(nullptr);
     Memo->Handle()->resize(480, 380);
   }
@@ -92,5 +93,30 @@ void BM_ReversedLoad(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(pane.Memo->TextLength());
 }
 BENCHMARK(BM_ReversedLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// The first load of a session: every load into fresh memory (no spare pages
+// kept), with the memory backed ahead on the other processor (1) or not (0,
+// as on one processor).
+void FirstLoad(benchmark::State& state, bool reversed) {
+  const std::string& path = SampleFile();
+  TPane pane(/*keepSpares=*/false);
+  vcl::TPageReadier::Allow(state.range(0) != 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    pane.Memo->Clear();
+    state.ResumeTiming();
+    if (reversed)
+      vcl::LoadReversed(path, *pane.Memo->Lines);
+    else
+      pane.Memo->Lines->LoadFromFile(path);
+    pane.Paint();
+  }
+  vcl::TPageReadier::Allow(true);
+  state.counters["bytes"] = static_cast<double>(pane.Memo->TextLength());
+}
+void BM_WholeTextFirstLoad(benchmark::State& state) { FirstLoad(state, false); }
+void BM_ReversedFirstLoad(benchmark::State& state) { FirstLoad(state, true); }
+BENCHMARK(BM_WholeTextFirstLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_ReversedFirstLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 }  // namespace

@@ -16,15 +16,25 @@ namespace vcl {
 void TMemoLines::Clear() { memo_.Clear(); }
 
 void TMemoLines::Insert(int, const std::string& s) {
+  const char* end = s.data() + s.size();
+  // The usual line: neither a NUL nor a line break inside.
+  const char* stop = bytescan::FindAnyOf3(s.data(), end, '\0', '\n', '\n');
+  if (stop == end) {
+    memo_.InsertPlainLineAtTop(s);
+    return;
+  }
   // The pane cannot hold a NUL: the text ends before it, and then no line
   // break follows either.
-  const char* nul = bytescan::FindByte(s.data(), s.data() + s.size(), '\0');
-  if (nul != s.data() + s.size()) {
+  const char* nul = bytescan::FindByte(stop, end, '\0');
+  if (nul != end) {
     memo_.InsertAtTop(std::string_view(s.data(), static_cast<std::size_t>(nul - s.data())));
     return;
   }
   memo_.InsertLineAtTop(s);
 }
+
+void TMemoLines::BeginUpdate() { memo_.BeginTopRun(); }
+void TMemoLines::EndUpdate() { memo_.EndTopRun(); }
 
 namespace {
 

@@ -16,6 +16,9 @@ class TMemoLines : public TStrings {
   // Only index 0 (the top) is used by the program; other indices insert there too.
   void Insert(int index, const std::string& s) override;
   void LoadFromFile(const std::string& fileName) override;
+  // Lines inserted at the top in between reach the pane as one run.
+  void BeginUpdate() override;
+  void EndUpdate() override;
 
  private:
   TMemo& memo_;

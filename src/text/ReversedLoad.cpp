@@ -1,5 +1,7 @@
 #include "text/ReversedLoad.h"
 
+#include <exception>
+
 #include "text/LineReader.h"
 #include "text/ReverseLine.h"
 
@@ -23,12 +25,35 @@ class TCloseOnFailure {
   TTextFile& file_;
 };
 
+// The lines gathered in an update reach the list also when a failure ends
+// the load, so it shows every line inserted before it.
+class TEndUpdate {
+ public:
+  explicit TEndUpdate(TStrings& lines) : lines_(lines) { lines_.BeginUpdate(); }
+  ~TEndUpdate() noexcept(false) {
+    if (std::uncaught_exceptions() == 0) {
+      lines_.EndUpdate();
+      return;
+    }
+    try {
+      lines_.EndUpdate();
+    } catch (...) {  // the failure being raised is the one to report
+    }
+  }
+  TEndUpdate(const TEndUpdate&) = delete;
+  TEndUpdate& operator=(const TEndUpdate&) = delete;
+
+ private:
+  TStrings& lines_;
+};
+
 }  // namespace
 
 void LoadReversed(TTextFile& file, const std::string& fileName, TStrings& lines) {
   AssignFile(file, fileName);
   Reset(file);
   TCloseOnFailure guard(file);
+  TEndUpdate update(lines);
   std::string line;
   std::string reversed;
   while (!Eof(file)) {

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <vector>
+
+#include <sys/mman.h>
 
 #include "platform/textpane/FrontGrowingBuffer.h"
 
@@ -100,6 +103,39 @@ TEST(FrontGrowingBuffer, LeavesNoThreadBehindAcrossTexts) {
       EXPECT_EQ(ThreadsOfThisProcess(), before) << "text " << text;
     }
     std::memset(buffer.GrowFront(std::size_t{3} << 20), 'y', std::size_t{3} << 20);
+  }
+  EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+// Readied ahead, the memory backed stays within a few megabytes of the
+// bytes written, and turning it off, or clearing, leaves no thread behind.
+TEST(FrontGrowingBuffer, ReadiedAheadHoldsLittleMoreAndLeavesNoThreadBehind) {
+  const std::size_t before = ThreadsOfThisProcess();
+  constexpr std::size_t MiB = std::size_t{1} << 20;
+  {
+    TFrontGrowingBuffer buffer(std::size_t{256} << 20);
+    for (int text = 0; text < 2; ++text) {
+      buffer.ReadyAhead(true);
+      for (int piece = 0; piece < 48 * 16; ++piece) std::memset(buffer.GrowFront(64 * 1024), 'x', 64 * 1024);
+      EXPECT_LE(ThreadsOfThisProcess(), before + 1) << "text " << text;
+      if (text == 0) {
+        buffer.ReadyAhead(false);
+      } else {
+        buffer.Clear();
+      }
+      EXPECT_EQ(ThreadsOfThisProcess(), before) << "text " << text;
+    }
+    buffer.ReadyAhead(true);
+    std::memset(buffer.GrowFront(48 * MiB), 'y', 48 * MiB);
+    buffer.ReadyAhead(false);
+    // Pages that hold memory below the bytes: at most the limit and a large page.
+    const char* front = buffer.End() - buffer.Length();
+    const std::size_t below = TFrontGrowingBuffer::ReadyAheadLimit + 4 * MiB;
+    std::vector<unsigned char> resident(below / 4096);
+    ASSERT_EQ(::mincore(const_cast<char*>(front - below), below, resident.data()), 0);
+    std::size_t held = 0;
+    for (unsigned char r : resident) held += (r & 1) * 4096;
+    EXPECT_LE(held, TFrontGrowingBuffer::ReadyAheadLimit + 2 * MiB);
   }
   EXPECT_EQ(ThreadsOfThisProcess(), before);
 }

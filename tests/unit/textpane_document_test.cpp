@@ -247,3 +247,82 @@ TEST(TextDocument, TellsWhereItsLatestChangesBegan) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines added as a run stay out of the text until it is published, whichever
+// operation publishes it, and then read as if each had been inserted at the
+// top by itself; the line index agrees throughout.
+TEST(TextDocument, TopRunsReadAsLinesInsertedOneByOne) {
+  std::mt19937 random(11);
+  auto randomLine = [&] {
+    std::string s(random() % 30, 'x');
+    for (char& c : s) c = "ab \r"[random() % 4];
+    return s;
+  };
+  TTextDocument doc;
+  std::string text;     // the text as it reads
+  std::string pending;  // the run's lines not yet published, as they will stand
+  for (int step = 0; step < 600; ++step) {
+    switch (random() % 8) {
+      case 0:
+      case 1:
+      case 2:
+      case 3: {
+        std::string line = randomLine();
+        doc.AddLineToTopRun(line);
+        pending.insert(0, line + "\r\n");
+        break;
+      }
+      case 4:
+        doc.PublishTopRun();
+        text.insert(0, pending);
+        pending.clear();
+        break;
+      case 5: {  // an insert of its own goes after the run's lines
+        std::string top = randomLine() + "\n";
+        doc.InsertAtTop(top);
+        text.insert(0, pending);
+        text.insert(0, top);
+        pending.clear();
+        break;
+      }
+      case 6: {  // an edit takes the run first
+        std::size_t pos = random() % (text.size() + pending.size() + 1);
+        text.insert(0, pending);
+        pending.clear();
+        doc.Replace(pos, 1, "e");
+        text.replace(pos, pos < text.size() ? 1 : 0, "e");
+        break;
+      }
+      case 7:
+        if (random() % 4 == 0) {  // a new text drops the run
+          doc.SetText("n\r\n");
+          text = "n\r\n";
+          pending.clear();
+        }
+        break;
+    }
+    ASSERT_EQ(doc.TopRunLength(), pending.size()) << "step " << step;
+    ASSERT_NO_FATAL_FAILURE(ExpectMatches(doc, text)) << "step " << step;
+  }
+  doc.PublishTopRun();
+  ExpectMatches(doc, pending + text);
+}
+
+// A run of lines after a text set whole makes one piece in front of it.
+TEST(TextDocument, TopRunIsOnePieceInFrontOfTheText) {
+  TTextDocument doc;
+  doc.SetText("end\r\n");
+  std::string expected = "end\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    doc.AddLineToTopRun(std::to_string(i));
+    expected.insert(0, std::to_string(i) + "\r\n");
+    if (i % 1000 == 999) doc.PublishTopRun();
+  }
+  doc.PublishTopRun();
+  EXPECT_EQ(doc.PieceCount(), 2u);
+  ExpectMatches(doc, expected);
+}
+
+}  // namespace

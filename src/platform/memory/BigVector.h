@@ -39,6 +39,8 @@ class TBigVector {
     if (size_ == usable_) Grow(size_ + 1);
     data()[size_++] = value;
   }
+  // Whether `count` more values fit the room made already.
+  bool HasRoom(std::size_t count) const { return usable_ - size_ >= count; }
   // Room for `count` values in all, so that pushing them cannot fail.
   void reserve(std::size_t count) {
     if (count > usable_) Grow(count);

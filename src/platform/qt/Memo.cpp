@@ -8,6 +8,7 @@ std::function<std::unique_ptr<TStrings>(TMemo&)> TMemo::LinesFactory;
 
 struct TMemo::TImpl {
   TTextPaneWidget* Pane = nullptr;
+  bool InTopRun = false;
 };
 
 TMemo::TMemo(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<TImpl>()) {
@@ -32,6 +33,15 @@ void TMemo::InsertAtTop(std::string_view bytes) {
 }
 void TMemo::InsertLineAtTop(std::string_view line) {
   if (!impl_->Pane->InsertAtTop(line, "\r\n")) throw EInvalidOperation("Text exceeds memo capacity");
+}
+void TMemo::InsertPlainLineAtTop(std::string_view line) {
+  const bool fits = impl_->InTopRun ? impl_->Pane->AddLineToTopRun(line) : impl_->Pane->InsertAtTop(line, "\r\n");
+  if (!fits) throw EInvalidOperation("Text exceeds memo capacity");
+}
+void TMemo::BeginTopRun() { impl_->InTopRun = true; }
+void TMemo::EndTopRun() {
+  impl_->InTopRun = false;
+  impl_->Pane->EndTopRun();
 }
 void TMemo::BeginUpdate() { impl_->Pane->BeginUpdate(); }
 void TMemo::EndUpdate() { impl_->Pane->EndUpdate(); }

@@ -3,10 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/memory/PageReadier.h"
 #include "platform/system/Exceptions.h"
 #include "platform/system/SystemErrors.h"
 
 namespace vcl {
+
+namespace {
+
+// A smaller buffer is backed by the read sooner than a thread starts.
+constexpr std::size_t ReadyFrom = std::size_t{8} << 20;
+
+}  // namespace
 
 void TStream::ReadBuffer(void* buffer, std::size_t count) {
   auto* out = static_cast<std::uint8_t*>(buffer);
@@ -44,7 +52,13 @@ TBigBuffer TStream::ReadRestToBuffer(std::size_t capacity) {
   const std::size_t left = BytesLeft();
   TBigBuffer bytes = TBigBuffer::Reserve(std::max(capacity, left), TNewBytes::Overwritten);
   bytes.Resize(left);
-  bytes.Resize(ReadUpTo(bytes.Data(), left));
+  // The read fills the buffer from its start; meanwhile the other processor
+  // backs its pages from the end, and the two meet on the way.
+  TPageReadier readier;
+  if (left >= ReadyFrom && TPageReadier::Worthwhile()) readier.Ready(bytes.Data(), left);
+  const std::size_t got = ReadUpTo(bytes.Data(), left);
+  readier.Stop();
+  bytes.Resize(got);
   return bytes;
 }
 

@@ -28,12 +28,19 @@ char* TFrontGrowingBuffer::GrowFrontBeyondUsable(std::size_t count) {
 bool TFrontGrowingBuffer::UseMoreOfReservation(std::size_t need) {
   if (!Reserve() || need > bytes_.Capacity()) return false;
   const std::size_t capacity = bytes_.Capacity();
-  const std::size_t wanted = std::min(capacity, std::max({need, usable_ * 2, MinimumCommit}));
+  // Readied ahead, the room grows in steps that the memory backed ahead of
+  // the writer may fill: never more than ReadyAheadLimit past what is needed.
+  const std::size_t wanted =
+      readyAhead_ ? std::min(capacity, std::max(need, MinimumCommit) + std::min(std::max(usable_, MinimumCommit), ReadyAheadLimit))
+                  : std::min(capacity, std::max({need, usable_ * 2, MinimumCommit}));
   // Where the system will not promise the larger step, ask for what is needed.
   for (std::size_t size : {wanted, need}) {
     try {
       bytes_.Commit(capacity - size, capacity);
       usable_ = size;
+      // The writer is about to write down to `need`; below it, the rest of
+      // the new room is readied from its top, nearest the writer.
+      if (readyAhead_ && size > need) readier_.Ready(bytes_.Data() + capacity - size, size - need);
       return true;
     } catch (const std::bad_alloc&) {
     }
@@ -58,6 +65,7 @@ bool TFrontGrowingBuffer::Reserve() {
 }
 
 void TFrontGrowingBuffer::GrowByMoving(std::size_t need) {
+  readier_.Stop();  // the bytes move: nothing is readied where they were
   // Grow by half: amortised constant per byte, and at most half again of the
   // bytes held in reserve.
   const std::size_t capacity = std::max({need, usable_ + usable_ / 2, std::size_t{65536}});
@@ -71,7 +79,14 @@ void TFrontGrowingBuffer::GrowByMoving(std::size_t need) {
   end_ = grownEnd;
 }
 
+void TFrontGrowingBuffer::ReadyAhead(bool on) noexcept {
+  readyAhead_ = on;
+  if (!on) readier_.Stop();
+}
+
 void TFrontGrowingBuffer::Clear() {
+  readyAhead_ = false;
+  readier_.Stop();
   bytes_ = TBigBuffer();
   reserved_ = false;
   reservationTried_ = false;

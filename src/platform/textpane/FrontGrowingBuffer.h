@@ -7,13 +7,16 @@
 // each step (about three times the text in all, each time on fresh pages).
 // Instead the buffer reserves address space once (a big buffer, without
 // memory behind it), and makes its end usable as the bytes arrive: nothing is
-// ever copied. (Fresh memory comes in large pages, one fault per 2 MiB; a
-// thread that backed pages ahead of the writer no longer gained anything.)
+// ever copied. Fresh memory comes in large pages, one fault per 2 MiB; while
+// a run of lines comes in, the memory just ahead of the writer can be backed
+// on another processor (ReadyAhead), a few megabytes at a time so that no
+// more is held than the lines need.
 // Where the address space cannot be had (a limit on it, a small reservation
 // outgrown), it falls back to a block moved to a larger one, grown by half.
 #include <cstddef>
 
 #include "platform/memory/BigBuffer.h"
+#include "platform/memory/PageReadier.h"
 
 namespace vcl {
 
@@ -36,12 +39,26 @@ class TFrontGrowingBuffer {
     }
     return GrowFrontBeyondUsable(count);
   }
+  // Makes room for `count` bytes before the first without putting them there.
+  // Raises std::bad_alloc as GrowFront does.
+  void MakeRoom(std::size_t count) {
+    if (HasRoom(count)) return;
+    GrowFrontBeyondUsable(count);
+    length_ -= count;
+  }
+  // Whether `count` bytes fit before the first without making room.
+  bool HasRoom(std::size_t count) const { return count <= usable_ - length_; }
   // The bytes held are [End() - Length(), End()). End() may move when the
   // buffer grows; offsets from it do not.
   const char* End() const { return end_; }
   std::size_t Length() const { return length_; }
   // Drops the bytes and gives the memory back.
   void Clear();
+  // While on, the room made next is backed by memory ahead of the writer on a
+  // thread of its own; turning it off waits for that thread.
+  void ReadyAhead(bool on) noexcept;
+  // How far ahead of the bytes held memory is backed at most.
+  static constexpr std::size_t ReadyAheadLimit = std::size_t{8} << 20;
 
  private:
   char* GrowFrontBeyondUsable(std::size_t count);
@@ -56,6 +73,8 @@ class TFrontGrowingBuffer {
   std::size_t usable_ = 0;    // bytes at the end of bytes_ that may be written
   char* end_ = nullptr;
   std::size_t length_ = 0;
+  bool readyAhead_ = false;
+  TPageReadier readier_;  // last: stopped before the bytes go
 };
 
 }  // namespace vcl

@@ -58,6 +58,9 @@ void TTextDocument::SetText(TCrLfText text) {
   addedFeeds_.clear();
   prepended_.Clear();
   prependedFeeds_.clear();
+  runBytes_ = 0;
+  runFeeds_ = 0;
+  runOpen_ = false;
   pieces_.swap(pieces);
   undo_.reset();
   ++version_;
@@ -75,6 +78,7 @@ void TTextDocument::SetText(std::string_view bytes) {
 void TTextDocument::Clear() { SetText(std::string_view()); }
 
 void TTextDocument::InsertAtTop(std::string_view bytes, std::string_view tail) {
+  PublishTopRun();
   std::size_t size = bytes.size() + tail.size();
   if (size == 0) return;
   if (prepended_.Length() + size > BufferLimit) Compact();
@@ -108,7 +112,63 @@ void TTextDocument::InsertAtTop(std::string_view bytes, std::string_view tail) {
   Changed(0);
 }
 
+void TTextDocument::AddLineToTopRunSlowly(std::string_view line) {
+  const std::size_t size = line.size() + 2;
+  if (prepended_.Length() + size > RunLimit) {
+    // Past what a piece can count: the text takes the run, then the line as
+    // an insert of its own, which compacts the text first.
+    PublishTopRun();
+    InsertAtTop(line, "\r\n");
+    return;
+  }
+  // What may fail comes first, so a refused line leaves the run as it was:
+  // room in the piece list for the run's piece, for its feed, for its bytes.
+  if (runBytes_ == 0) ReservePieces(1);
+  if (!runOpen_) {
+    // Many lines are coming: their memory is backed ahead of them where a
+    // second processor is there for it.
+    runOpen_ = true;
+    prepended_.ReadyAhead(TPageReadier::Worthwhile());
+  }
+  prependedFeeds_.reserve(prependedFeeds_.size() + 1);
+  prepended_.MakeRoom(size);
+  PutLineInFront(line);
+}
+
+void TTextDocument::EndTopRun() noexcept {
+  PublishTopRun();
+  runOpen_ = false;
+  prepended_.ReadyAhead(false);
+}
+
+void TTextDocument::PublishTopRun() noexcept {
+  if (runBytes_ == 0) return;
+  const auto length = static_cast<std::uint32_t>(runBytes_);
+  const std::uint32_t feeds = runFeeds_;
+  const std::size_t oldFront = prepended_.Length() - runBytes_;
+  runBytes_ = 0;
+  runFeeds_ = 0;
+  if (!pieces_.empty() && pieces_[0].Buffer == Prepended && pieces_[0].Offset == oldFront) {
+    pieces_[0].Offset += length;
+    pieces_[0].Length += length;
+    pieces_[0].LineFeeds += feeds;
+    for (std::size_t i = 1; i < starts_.size(); ++i) {
+      starts_[i] += length;
+      lineFeeds_[i] += feeds;
+    }
+    length_ += length;
+  } else {
+    // The room for this piece was made with the run's first line.
+    pieces_.insert(pieces_.begin(), TPiece{Prepended, static_cast<std::uint32_t>(prepended_.Length()), length, feeds});
+    RebuildSums();
+  }
+  undo_.reset();
+  ++version_;
+  Changed(0);
+}
+
 void TTextDocument::Replace(std::size_t pos, std::size_t count, std::string_view bytes) {
+  PublishTopRun();
   pos = std::min(pos, length_);
   count = std::min(count, length_ - pos);
   if (count == 0 && bytes.empty()) return;
@@ -143,6 +203,7 @@ void TTextDocument::ReplaceAsNewStep(std::size_t pos, std::size_t count, std::st
                                      std::size_t selStart, std::size_t selEnd) {
   // Compacting drops the buffers that a step's pieces point into: it must
   // come before the step is taken.
+  PublishTopRun();
   if (added_.size() + bytes.size() > BufferLimit) Compact();
   auto step = std::make_unique<TUndoStep>(TUndoStep{pieces_, selStart, selEnd, std::min(pos, length_)});
   Replace(pos, count, bytes);
@@ -227,12 +288,14 @@ std::size_t TTextDocument::LineOfPos(std::size_t pos) const {
 }
 
 void TTextDocument::SaveUndo(std::size_t selStart, std::size_t selEnd) {
+  PublishTopRun();
   undo_ = std::make_unique<TUndoStep>(TUndoStep{pieces_, selStart, selEnd, std::numeric_limits<std::size_t>::max()});
 }
 
 void TTextDocument::DropUndo() { undo_.reset(); }
 
 bool TTextDocument::Undo(std::size_t& selStart, std::size_t& selEnd) {
+  PublishTopRun();
   if (!undo_) return false;
   if (undo_->Pieces.size() > pieces_.size()) ReservePieces(undo_->Pieces.size() - pieces_.size());
   std::swap(pieces_, undo_->Pieces);
@@ -366,6 +429,7 @@ void TTextDocument::RebuildSums() {
 }
 
 void TTextDocument::Compact() {
+  PublishTopRun();
   TCrLfText text{TBigBuffer::Allocate(length_), TLineFeeds(BufferLimit)};
   std::size_t at = 0;
   for (const TPiece& piece : pieces_) {

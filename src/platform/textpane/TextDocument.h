@@ -16,6 +16,7 @@
 // CR LF" while staying exact for any bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,31 @@ class TTextDocument {
   void SetText(std::string_view bytes);
   // Puts the bytes, followed by `tail`, before the first byte of the text.
   void InsertAtTop(std::string_view bytes, std::string_view tail = {});
+  // A run of lines put at the top one after another (the reversed load's):
+  // each line and its CR LF go in front of the text's bytes at once, and the
+  // text takes the whole run when it is published, with one update of the
+  // pieces instead of one a line. Until then the text reads as before the
+  // run. A line that cannot be added (no memory) leaves the run as it was.
+  // `line` holds no LF.
+  void AddLineToTopRun(std::string_view line) {
+    const std::size_t size = line.size() + 2;
+    // The usual line: the run has begun, and its feed and bytes fit the room
+    // made already.
+    if (runBytes_ == 0 || !prependedFeeds_.HasRoom(1) || !prepended_.HasRoom(size) ||
+        prepended_.Length() + size > RunLimit) {
+      AddLineToTopRunSlowly(line);
+      return;
+    }
+    PutLineInFront(line);
+  }
+  // The bytes of the run not yet published, and their line feeds.
+  std::size_t TopRunLength() const { return runBytes_; }
+  // The text takes the run: it starts with the run's lines, last added first.
+  // Any other change of the text publishes the run first.
+  void PublishTopRun() noexcept;
+  // Publishes the run and ends it: the help that a run has (memory backed
+  // ahead on another processor) stops, and its thread is gone.
+  void EndTopRun() noexcept;
   void Clear();
   // Replaces `count` bytes at `pos` with `bytes` (an insertion when count is 0).
   // Every change of the text either happens whole or, when memory runs out,
@@ -109,6 +135,19 @@ class TTextDocument {
   std::size_t SplitAt(std::size_t pos);
   std::uint32_t AppendAdded(std::string_view bytes);
   void Prepend(std::string_view bytes, std::string_view tail);
+  void AddLineToTopRunSlowly(std::string_view line);
+  // Puts line and CR LF in front; the room for both and their feed is there.
+  void PutLineInFront(std::string_view line) {
+    const std::size_t size = line.size() + 2;
+    char* front = prepended_.GrowFront(size);
+    if (!line.empty()) std::memcpy(front, line.data(), line.size());
+    front[line.size()] = '\r';
+    front[line.size() + 1] = '\n';
+    // The LF is the last byte put: the nearest to the old front.
+    prependedFeeds_.push_back(static_cast<std::uint32_t>(prepended_.Length() - size + 1));
+    runBytes_ += size;
+    ++runFeeds_;
+  }
   // Room for `extra` more pieces, so that the edit after it cannot fail half done.
   void ReservePieces(std::size_t extra);
   void RebuildSums();
@@ -128,6 +167,13 @@ class TTextDocument {
   std::vector<std::uint64_t> starts_;     // starts_[i]: text offset of piece i; one more at the end
   std::vector<std::uint64_t> lineFeeds_;  // line feeds before piece i; one more at the end
   std::size_t length_ = 0;
+  // The top run not yet published: the bytes just in front of the prepended
+  // bytes that pieces use, and their line feeds.
+  std::size_t runBytes_ = 0;
+  std::uint32_t runFeeds_ = 0;
+  bool runOpen_ = false;  // lines came since the run's last end
+  // Pieces count in 32 bits: a run stops growing the buffer past that.
+  static constexpr std::size_t RunLimit = 0xFFFFFFFFu;
   std::uint64_t version_ = 0;
   std::unique_ptr<TUndoStep> undo_;
   // Where the latest changes began, for UnchangedBefore.

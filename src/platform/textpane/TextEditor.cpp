@@ -91,6 +91,7 @@ bool TTextEditor::TextSet(bool fits) {
 }
 
 bool TTextEditor::InsertAtTop(std::string_view bytes, std::string_view tail) {
+  PublishTopRun();  // the lines put before these go first
   std::size_t size = bytes.size() + tail.size();
   if (bytes.size() > MaxCapacity || size > MaxCapacity - doc_.Length()) return false;
   if (size == 0) return true;
@@ -100,6 +101,19 @@ bool TTextEditor::InsertAtTop(std::string_view bytes, std::string_view tail) {
   Place(size, {size, false});
   if (view_) view_->TextChanged({TTextChange::AtTop, 0, 0, size});
   return true;
+}
+
+void TTextEditor::EndTopRun() {
+  PublishTopRun();
+  doc_.EndTopRun();
+}
+
+void TTextEditor::PublishTopRun() {
+  const std::size_t size = doc_.TopRunLength();
+  if (size == 0) return;
+  doc_.PublishTopRun();
+  Place(topRunLast_, {topRunLast_, false});
+  if (view_) view_->TextChanged({TTextChange::AtTop, 0, 0, size});
 }
 
 void TTextEditor::Place(std::size_t anchor, TPlace caret) {

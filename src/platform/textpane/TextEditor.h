@@ -80,6 +80,19 @@ class TTextEditor {
   // Bytes, then `tail`, put before the first byte; false when the text would
   // grow past MaxCapacity.
   bool InsertAtTop(std::string_view bytes, std::string_view tail);
+  // A line and CR LF put at the top as part of a run, which the text takes
+  // at EndTopRun (the reversed load's lines: many of them, each by itself).
+  // False when the text would grow past MaxCapacity; `line` holds no LF or NUL.
+  bool AddLineToTopRun(std::string_view line) {
+    if (line.size() > MaxCapacity - 2 || line.size() + 2 > MaxCapacity - doc_.Length() - doc_.TopRunLength())
+      return false;
+    doc_.AddLineToTopRun(line);
+    topRunLast_ = line.size() + 2;
+    return true;
+  }
+  // The text takes the lines of the run, as InsertAtTop would have put them
+  // one by one: the caret ends after the last line put.
+  void EndTopRun();
 
   const TTextDocument& Document() const { return doc_; }
   TCharDecoder& Decoder() { return decoder_; }
@@ -157,7 +170,10 @@ class TTextEditor {
   std::size_t anchor_ = 0;
   bool caretAtRowEnd_ = false;
   double goalX_ = -1;
+  void PublishTopRun();
+
   TEditKind lastEdit_ = TEditKind::None;
+  std::size_t topRunLast_ = 0;  // the bytes of the run's last line, with its CR LF
   std::size_t lastEditPos_ = 0;
   TDrag drag_ = TDrag::Chars;
   std::size_t wordFrom_ = 0, wordTo_ = 0;  // the word double-clicked

@@ -45,6 +45,10 @@ class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
   // CR LF as the tail, so it need not be copied onto the line first).
   // False when the pane would exceed MaxCapacity; the text stays as it was.
   bool InsertAtTop(std::string_view bytes, std::string_view tail = {}) { return editor_.InsertAtTop(bytes, tail); }
+  // A line without LF or NUL, and CR LF, put at the top as part of a run that
+  // the text takes at EndTopRun; false as InsertAtTop.
+  bool AddLineToTopRun(std::string_view line) { return editor_.AddLineToTopRun(line); }
+  void EndTopRun() { editor_.EndTopRun(); }
   void Clear() { SetText(std::string_view()); }
   std::string Text() const { return editor_.Document().Text(); }
   std::size_t TextLength() const { return editor_.Document().Length(); }

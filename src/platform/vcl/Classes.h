@@ -45,6 +45,10 @@ class TStrings {
   virtual void Clear() = 0;
   virtual void Insert(int index, const std::string& s) = 0;
   virtual void LoadFromFile(const std::string& fileName) = 0;
+  // Many changes to come: a list may gather them and show them all at
+  // EndUpdate, which must follow, also when a change fails.
+  virtual void BeginUpdate() {}
+  virtual void EndUpdate() {}
 };
 
 // The picture of an image control, as the program uses it. The picture module

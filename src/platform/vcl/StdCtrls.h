@@ -39,6 +39,15 @@ class TMemo : public TWinControl {
   void InsertAtTop(std::string_view bytes);
   // Puts a line and the CR LF that ends it before the first character.
   void InsertLineAtTop(std::string_view line);
+  // The same for a line that holds no LF and no NUL.
+  void InsertPlainLineAtTop(std::string_view line);
+  // Lines put at the top one after another: between BeginTopRun and
+  // EndTopRun, InsertPlainLineAtTop gathers each line in front of the text,
+  // and the text takes all of them at EndTopRun (or at the next other insert)
+  // as if each had been put by itself. The window is not repainted in
+  // between either way: the command holds the event loop.
+  void BeginTopRun();
+  void EndTopRun();
   // Redrawing suspended until the matching EndUpdate, which repaints once.
   void BeginUpdate();
   void EndUpdate();
