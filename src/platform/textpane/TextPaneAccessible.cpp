@@ -187,6 +187,22 @@ std::size_t TextPaneUnitOffset(TTextPaneWidget& pane, std::size_t pos) {
   return face ? face->UnitOf(pos) : pos;
 }
 
+namespace {
+std::function<void(QAccessibleEvent*)>& Probe() {
+  static std::function<void(QAccessibleEvent*)> probe;
+  return probe;
+}
+}  // namespace
+
+bool TextPaneReadersListening() { return QAccessible::isActive() || Probe(); }
+
+void TellTextPaneReaders(QAccessibleEvent& event) {
+  if (Probe()) Probe()(&event);
+  QAccessible::updateAccessibility(&event);
+}
+
+void SetTextPaneReaderProbe(std::function<void(QAccessibleEvent*)> probe) { Probe() = std::move(probe); }
+
 QString TextPaneChars(TTextPaneWidget& pane, std::size_t from, std::size_t to) {
   auto* face = dynamic_cast<TTextPaneAccessible*>(QAccessible::queryAccessibleInterface(&pane));
   if (!face || from >= to) return QString();
@@ -196,25 +212,25 @@ QString TextPaneChars(TTextPaneWidget& pane, std::size_t from, std::size_t to) {
 
 // Screen readers hear of each edit as Qt's own text widgets tell it: the
 // text removed and inserted, then where the selection and the caret went.
-bool TTextPaneWidget::WantsChangeDetails() { return QAccessible::isActive(); }
+bool TTextPaneWidget::WantsChangeDetails() { return TextPaneReadersListening(); }
 
 void TTextPaneWidget::TextChanging(const TTextChange& change) {
   told_.Pending = false;
   told_.Removed.clear();
-  if (!QAccessible::isActive() || change.Kind == TTextChange::AtTop) return;
+  if (!TextPaneReadersListening() || change.Kind == TTextChange::AtTop) return;
   told_.Pending = true;
   told_.From = static_cast<int>(std::min<std::size_t>(TextPaneUnitOffset(*this, change.From), INT32_MAX));
   told_.Removed = TextPaneChars(*this, change.From, change.From + change.Removed);
 }
 
 void TTextPaneWidget::NotifyAccessibility(bool textChanged) {
-  if (!QAccessible::isActive()) {
+  if (!TextPaneReadersListening()) {
     told_ = {};
     return;
   }
   if (textChanged && told_.InsertedAtTop > 0) {
     QAccessibleTextInsertEvent inserted(this, 0, TextPaneChars(*this, 0, std::min(told_.InsertedAtTop, TextLength())));
-    QAccessible::updateAccessibility(&inserted);
+    TellTextPaneReaders(inserted);
     told_.InsertedAtTop = 0;
   }
   if (textChanged && told_.Pending) {
@@ -223,13 +239,13 @@ void TTextPaneWidget::NotifyAccessibility(bool textChanged) {
     QString added = TextPaneChars(*this, c.From, std::min(c.From + c.Inserted, TextLength()));
     if (told_.Removed.isEmpty() && !added.isEmpty()) {
       QAccessibleTextInsertEvent event(this, told_.From, added);
-      QAccessible::updateAccessibility(&event);
+      TellTextPaneReaders(event);
     } else if (!told_.Removed.isEmpty() && added.isEmpty()) {
       QAccessibleTextRemoveEvent event(this, told_.From, told_.Removed);
-      QAccessible::updateAccessibility(&event);
+      TellTextPaneReaders(event);
     } else if (!told_.Removed.isEmpty()) {
       QAccessibleTextUpdateEvent event(this, told_.From, told_.Removed, added);
-      QAccessible::updateAccessibility(&event);
+      TellTextPaneReaders(event);
     }
     told_.Removed.clear();
   }
@@ -242,14 +258,14 @@ void TTextPaneWidget::NotifyAccessibility(bool textChanged) {
     told_.SelEnd = selEnd;
     if (selStart != selEnd || had) {
       QAccessibleTextSelectionEvent event(this, static_cast<int>(selStart), static_cast<int>(selEnd));
-      QAccessible::updateAccessibility(&event);
+      TellTextPaneReaders(event);
     }
   }
   long long caret = unit(CaretPos());
   if (caret != told_.Caret || textChanged) {
     told_.Caret = caret;
     QAccessibleTextCursorEvent moved(this, static_cast<int>(caret));
-    QAccessible::updateAccessibility(&moved);
+    TellTextPaneReaders(moved);
   }
 }
 

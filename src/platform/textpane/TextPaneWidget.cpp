@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -179,7 +180,7 @@ void TTextPaneWidget::TextChanged(const TTextChange& change) {
       // here without a pause, and asking for a repaint per line costs more
       // than inserting it.
       if (top_ > 0) top_ += change.Inserted;
-      if (QAccessible::isActive()) told_.InsertedAtTop += change.Inserted;
+      if (TextPaneReadersListening()) told_.InsertedAtTop += change.Inserted;
       if (!refreshPending_) {
         refreshPending_ = true;
         Repaint();
@@ -321,9 +322,14 @@ QRect TTextPaneWidget::CharRect(std::size_t pos) const {
   if (next > row.End) return caret;  // a line break shows nothing
   auto laid = LayRow(row.Start);
   QTextLine line = laid->Line();
-  // Right to left, the character's end stands left of its start.
-  qreal from = line.cursorToX(laid->UnitOf(pos)), to = line.cursorToX(laid->UnitOf(next));
-  int left = LeftMargin + qRound(std::min(from, to));
+  // The glyphs of the character: a caret's place has two sides where the
+  // direction changes, the glyphs only one.
+  int unit = laid->UnitOf(pos);
+  QRectF box;
+  for (const QGlyphRun& glyphs : line.glyphRuns(unit, laid->UnitOf(next) - unit)) box |= glyphs.boundingRect();
+  if (box.isEmpty()) return caret;
+  qreal from = box.left(), to = box.right();
+  int left = LeftMargin + qRound(from);
   return QRect(left, caret.y(), std::max(1, qRound(std::abs(to - from))), caret.height());
 }
 
