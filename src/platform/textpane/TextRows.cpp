@@ -143,11 +143,42 @@ QString AsQString(const char16_t* text, std::size_t count) {
   return QString(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(count));
 }
 
+// Letters and digits of the simple scripts: between two of them no row
+// breaks, and after blanks a row may break before one.
+bool IsWordUnit(char16_t u) {
+  if (u < 0x80) return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+  return (u >= 0x00C0 && u < 0x0250 && u != 0x00D7 && u != 0x00F7) || (u >= 0x0400 && u < 0x0482);
+}
+
+constexpr std::size_t NotKnown = static_cast<std::size_t>(-1);
+
+// The usual case answered without the rules' tables: the character that
+// does not fit ends a word of letters and digits, with blanks before the
+// word (the break goes there, unless an opening bracket stands before the
+// blanks) or nothing (the word is wider than the row: 0).
+template <typename Unit>
+std::size_t BreakAfterBlanks(const Unit* text, std::size_t at) {
+  auto unit = [text](std::size_t i) { return static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(text[i])); };
+  if (!IsWordUnit(unit(at))) return NotKnown;
+  std::size_t word = at;
+  while (word > 0 && IsWordUnit(unit(word - 1))) --word;
+  if (word == 0) return 0;
+  if (unit(word - 1) != u' ') return NotKnown;
+  std::size_t blanks = word - 1;
+  while (blanks > 0 && unit(blanks - 1) == u' ') --blanks;
+  if (blanks > 0) {
+    char16_t before = unit(blanks - 1);
+    if (before == u'(' || before == u'[' || before == u'{') return NotKnown;
+  }
+  return word;
+}
+
 // The last place at or before `at` where Unicode's line-break rules let a
 // row end (after blanks, after a hyphen, between ideographs...), as Qt's
 // text engine finds it; 0 for none after the row's start.
 template <typename Unit>
 std::size_t LastBreakAtOrBefore(const Unit* text, std::size_t count, std::size_t at) {
+  if (std::size_t at = BreakAfterBlanks(text, at); at != NotKnown) return at;
   QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, AsQString(text, count));
   breaks.setPosition(static_cast<qsizetype>(at));
   if (breaks.isAtBoundary()) return at;
