@@ -28,6 +28,8 @@ bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 constexpr std::size_t RunsKept = 160;
 // A question this far past the nearest mark first looks for a repeat.
 constexpr std::size_t RepeatDistance = 4 * TTextRows::RunBytes;
+// The most bytes laid out by the text engine at once.
+constexpr std::size_t ShapedLimit = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -178,7 +180,7 @@ std::size_t BreakAfterBlanks(const Unit* text, std::size_t at) {
 // text engine finds it; 0 for none after the row's start.
 template <typename Unit>
 std::size_t LastBreakAtOrBefore(const Unit* text, std::size_t count, std::size_t at) {
-  if (std::size_t at = BreakAfterBlanks(text, at); at != NotKnown) return at;
+  if (std::size_t known = BreakAfterBlanks(text, at); known != NotKnown) return known;
   QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, AsQString(text, count));
   breaks.setPosition(static_cast<qsizetype>(at));
   if (breaks.isAtBoundary()) return at;
@@ -256,7 +258,9 @@ TTextRows::TRun TTextRows::Wrap(std::size_t start, std::size_t lineEnd) {
       decoder_.Decode(ascii, text_, offsets_);
       ascii = {};
     }
-    if (ascii.empty() && !AllSimple(text_.data(), text_.size())) {
+    // A stretch that no row ends in for this long (a megabyte of accents on
+    // one letter) is cut by the quick measure, at its limit of units a row.
+    if (ascii.empty() && end - start <= ShapedLimit && !AllSimple(text_.data(), text_.size())) {
       if (WrapShaped(run, start, end, lineEnd)) return run;
       window *= 2;
       continue;
