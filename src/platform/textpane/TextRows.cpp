@@ -178,8 +178,9 @@ std::size_t BreakAfterBlanks(const Unit* text, std::size_t at) {
 // The last place at or before `at` where Unicode's line-break rules let a
 // row end (after blanks, after a hyphen, between ideographs...), as Qt's
 // text engine finds it; 0 for none after the row's start.
+// Called once a row, out of the per-character loop: kept apart from it.
 template <typename Unit>
-std::size_t LastBreakAtOrBefore(const Unit* text, std::size_t count, std::size_t at) {
+[[gnu::noinline]] std::size_t LastBreakAtOrBefore(const Unit* text, std::size_t count, std::size_t at) {
   if (std::size_t known = BreakAfterBlanks(text, at); known != NotKnown) return known;
   QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, AsQString(text, count));
   breaks.setPosition(static_cast<qsizetype>(at));
