@@ -12,6 +12,9 @@ packages=(
   qt6-wayland sway wtype grim wl-clipboard weston
   clang libclang-rt-14-dev
   fonts-dejavu-core
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji fonts-liberation2 fonts-cantarell
+  qt6-translations-l10n locales
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   bubblewrap python3-seccomp
 )
 missing=()
@@ -23,4 +26,17 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# The languages the end-to-end tests run the program in.
+wanted_locales=(pl_PL.UTF-8 de_DE.UTF-8)
+missing_locales=()
+for l in "${wanted_locales[@]}"; do
+  locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf8}" || missing_locales+=("$l")
+done
+if ((${#missing_locales[@]})); then
+  [ "$(id -u)" -eq 0 ] || { echo "run as root to make the locales: ${missing_locales[*]}" >&2; exit 1; }
+  for l in "${missing_locales[@]}"; do
+    grep -qx "$l UTF-8" /etc/locale.gen || echo "$l UTF-8" >>/etc/locale.gen
+  done
+  locale-gen >/dev/null
 fi

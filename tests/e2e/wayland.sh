@@ -30,7 +30,7 @@ app_id=org.velmora.velmora
 
 work=$(mktemp -d)
 chmod 755 "$work"
-trap 'kill ${app_pid:-} ${keyboard_pid:-} ${sway_pid:-} ${weston_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill ${app_pid:-} ${keyboard_pid:-} ${sway_pid:-} ${weston_pid:-} ${bus_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() {
   echo "FAIL: $*" >&2
   [ -f "$work/app.err" ] && grep -vE "$protocol_line" "$work/app.err" | tail -n 30 >&2
@@ -66,7 +66,7 @@ asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 session_command() {
   command=("${as_user[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
     ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY} ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK}
-    ASAN_OPTIONS="$asan" "$@")
+    ${DBUS_SESSION_BUS_ADDRESS:+DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS} ASAN_OPTIONS="$asan" "$@")
 }
 session() { session_command "$@"; "${command[@]}"; }
 spawn() {
@@ -75,7 +75,14 @@ spawn() {
   session_command "$@"
   "${command[@]}" >"$out" 2>"$err" &
 }
-unset WAYLAND_DISPLAY SWAYSOCK
+unset WAYLAND_DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS
+
+# The session's own bus, the user's, as a desktop session starts it.
+spawn "$work/bus.out" "$work/bus.err" dbus-daemon --session --nofork --print-address=1
+bus_pid=$!
+for _ in $(seq 100); do [ -s "$work/bus.out" ] && break; sleep 0.1; done
+[ -s "$work/bus.out" ] || { cat "$work/bus.err" >&2; fail "the session bus did not start"; }
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.out")
 
 cat >"$work/sway.conf" <<'EOF'
 output HEADLESS-1 resolution 1280x1024

@@ -1,9 +1,12 @@
 // The main window as it starts: settings, panes, menu, focus, closing.
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -26,6 +29,19 @@ TEST_F(FormTest, StartsWithItsStoredSettingsAndPanes) {
   EXPECT_EQ(Form1->Memo1->Text(), "Memo1\r\n");
   EXPECT_TRUE(Form1->Memo1->Focused());
   EXPECT_EQ(vcl::Application->Title, "velmora");
+}
+
+// The window's font is asked for by name, so the desktop's default sans
+// (which VELMORA_DEFAULT_SANS names where a run sets it) changes nothing: the
+// font measures as the window was designed with, and the panes keep their size.
+TEST_F(FormTest, AsksForItsFontByNameWhateverTheDefaultSans) {
+  if (const char* expected = std::getenv("VELMORA_DEFAULT_SANS"))
+    ASSERT_EQ(QFontInfo(QFont(QStringLiteral("sans-serif"))).family().toStdString(), expected)
+        << "the run's fontconfig file did not make the default sans";
+  QFont font = Form1->Impl().Window->Client()->font();
+  EXPECT_EQ(QFontInfo(font).family().toStdString(), "DejaVu Sans");
+  EXPECT_EQ(QFontMetrics(font).height(), 13);
+  EXPECT_EQ(QFontInfo(Form1->Memo1->Handle()->font()).family().toStdString(), "DejaVu Sans");
 }
 
 // The text pane is the only control that holds the keyboard focus: clicks on

@@ -206,22 +206,24 @@ TEST_F(TextPaneTest, ContextMenuCommands) {
   pane.SetText("abc def");
   pane.SetSelection(0, 4);
   std::unique_ptr<QMenu> menu(pane.CreateContextMenu(&pane));
+  // The entries of Qt's own text widgets, by their words before the key.
+  auto words = [](QAction* action) { return action->text().section(u'\t', 0, 0); };
   QStringList names;
   for (QAction* action : menu->actions())
-    if (!action->isSeparator()) names << action->text();
-  EXPECT_EQ(names, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "&Delete", "Select &All"}));
+    if (!action->isSeparator()) names << words(action);
+  EXPECT_EQ(names, QStringList({"&Undo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}));
   auto find = [&](const char* name) {
     for (QAction* action : menu->actions())
-      if (action->text() == QLatin1String(name)) return action;
+      if (words(action) == QLatin1String(name)) return action;
     return static_cast<QAction*>(nullptr);
   };
   EXPECT_FALSE(find("&Undo")->isEnabled());
-  find("&Delete")->trigger();
+  find("Delete")->trigger();
   EXPECT_EQ(pane.Text(), "def");
   menu.reset(pane.CreateContextMenu(&pane));
   EXPECT_TRUE(find("&Undo")->isEnabled());
   EXPECT_FALSE(find("&Copy")->isEnabled());
-  find("Select &All")->trigger();
+  find("Select All")->trigger();
   EXPECT_EQ(pane.SelLength(), 3u);
   find("&Undo")->trigger();
   EXPECT_EQ(pane.Text(), "abc def");

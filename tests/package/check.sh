@@ -4,7 +4,7 @@
 # files; the desktop entry and the AppStream metadata pass their validators with
 # no error or warning, and say what the program does (no arguments, no file
 # types); lintian finds no error in the package, and every warning it gives is
-# explained in the README's Install section; the package depends on the Qt 6 and libjpeg-turbo
+# explained in the Lintian section of docs/packaging.md; the package depends on the Qt 6 and libjpeg-turbo
 # packages (Qt's X11 and Wayland plugins among them) and carries nothing of the
 # build folder; unpacked into a temporary root, the program starts from its
 # installed path under Xvfb, shows its window with its window class and the
@@ -38,9 +38,12 @@ grep -qx 'usr/bin/velmora' "$work/packaged.txt" || fail "no usr/bin/velmora"
 echo "== control fields"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins qt6-wayland libjpeg62-turbo; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins qt6-wayland libjpeg62-turbo fonts-dejavu-core; do
   [[ ", $depends," == *", $p "* || ", $depends," == *", $p,"* ]] || fail "Depends does not name $p"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+[[ ", $recommends," == *", qt6-translations-l10n,"* ]] || fail "Recommends does not name qt6-translations-l10n"
 for field in Maintainer Section Description; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "no $field"
 done
@@ -76,9 +79,10 @@ echo "== lintian"
 report=$(lintian --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true)
 [ -z "$report" ] || echo "$report"
 if grep -E '^E: ' <<<"$report"; then fail "lintian reports errors"; fi
-explained=$(sed -n '/^## Install/,/^## [^I]/p' "$source_dir/README.md")
+explained=$(awk '/^## /{here = /^## Lintian$/} here' "$source_dir/docs/packaging.md")
+[ -n "$explained" ] || fail "docs/packaging.md has no Lintian section"
 while read -r tag; do
-  grep -qF "$tag" <<<"$explained" || fail "lintian warning $tag is neither fixed nor explained in the README's Install section"
+  grep -qF "$tag" <<<"$explained" || fail "lintian warning $tag is neither fixed nor explained in the Lintian section of docs/packaging.md"
 done < <(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' <<<"$report" | sort -u)
 
 echo "== manual page"

@@ -1,7 +1,7 @@
 // Every record type the players act on whose drawing no other test checks,
 // played in a small file of its own with the pixels that show its effect:
-// one row a record, the README's record table points here. Logical units
-// are the pane's pixels in both formats.
+// one row a record; the record table in docs/metafile-records.md points here.
+// Logical units are the pane's pixels in both formats.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -54,7 +54,8 @@ case $kind in
     ;;
   e2e)
     cp -r "$tests/e2e" "$work/e2e"
-    as_user "$work/e2e/run.sh" "$work/$(basename "$binary")"
+    # A session bus of the user's own, as their desktop session has.
+    as_user dbus-run-session -- "$work/e2e/run.sh" "$work/$(basename "$binary")"
     ;;
   *)
     echo "unknown kind $kind" >&2

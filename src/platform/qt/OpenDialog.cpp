@@ -1,4 +1,6 @@
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
@@ -94,6 +96,29 @@ class TProposedNameSelection : public QObject {
   bool userActed_ = false;
 };
 
+// The dialog, whose name box lets go of its list of completions before the
+// dialog's window goes. The list is a popup standing on the dialog's window,
+// and the folder it lists is read in the background: a reading that ends
+// after the user confirmed shows the list again (it was hidden for want of a
+// match), on a window about to go. Under Wayland such a popup outliving its
+// window ends the program in the window system's library.
+class TOpenFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+ protected:
+  void done(int result) override {
+    if (auto* nameBox = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      if (QCompleter* completions = nameBox->completer()) {
+        completions->popup()->hide();
+        // Detached from the box, a late reading shows nothing.
+        nameBox->setCompleter(nullptr);
+      }
+    }
+    QFileDialog::done(result);
+  }
+};
+
 // On the monitor of the active window, centred across, a third of the free
 // height above.
 void Place(QFileDialog& dialog) {
@@ -113,7 +138,7 @@ bool TOpenDialog::Execute() {
   std::vector<TFilterPair> pairs = ParseFilter(Filter);
   QWidget* parent = Application && Application->MainForm ? Application->MainForm->Handle() : nullptr;
   TNameOnlyIconProvider iconProvider;  // outlives the dialog
-  QFileDialog dialog(parent);
+  TOpenFileDialog dialog(parent);
   dialog.setObjectName("OpenDialog");
   dialog.setIconProvider(&iconProvider);
   dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/encoding/CodePage.h"
+#include "platform/qt/SystemTranslations.h"
 #include "platform/system/Exceptions.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Startup.h"
@@ -113,6 +114,7 @@ int RunProgram(const std::function<void()>& initialize, const std::function<void
   char* argv[] = {exe.data(), nullptr};
   QApplication qtApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallSystemTranslations();
 
   int exitCode = 0;
   {

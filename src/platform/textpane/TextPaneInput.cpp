@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -100,6 +101,17 @@ std::string Utf8Of(const QString& text) {
   return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
+// An entry's text as Qt's own text widgets give it: their words, so that Qt's
+// translations name it in the user's language, and the key that does the same
+// after a tab, where the desktop shows keys in context menus.
+QString MenuText(const char* words, QKeySequence::StandardKey key = QKeySequence::UnknownKey) {
+  QString text = QCoreApplication::translate("QWidgetTextControl", words);
+  if (key != QKeySequence::UnknownKey && !QCoreApplication::testAttribute(Qt::AA_DontShowShortcutsInContextMenus) &&
+      QGuiApplication::styleHints()->showShortcutsInContextMenus())
+    text += u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
+  return text;
+}
+
 }  // namespace
 
 std::unique_ptr<TClipboardPort> MakeSystemClipboard() { return std::make_unique<TSystemClipboard>(); }
@@ -110,15 +122,15 @@ QMenu* TTextPaneWidget::CreateContextMenu(QWidget* parent) {
   auto command = [this](void (TTextEditor::*run)()) {
     return [this, run] { Entry([this, run] { (editor_.*run)(); }); };
   };
-  menu->addAction(tr("&Undo"), this, command(&TTextEditor::Undo))->setEnabled(CanUndo());
+  menu->addAction(MenuText("&Undo", QKeySequence::Undo), this, command(&TTextEditor::Undo))->setEnabled(CanUndo());
   menu->addSeparator();
-  menu->addAction(tr("Cu&t"), this, command(&TTextEditor::Cut))->setEnabled(selected);
-  menu->addAction(tr("&Copy"), this, command(&TTextEditor::Copy))->setEnabled(selected);
-  menu->addAction(tr("&Paste"), this, command(&TTextEditor::Paste))
+  menu->addAction(MenuText("Cu&t", QKeySequence::Cut), this, command(&TTextEditor::Cut))->setEnabled(selected);
+  menu->addAction(MenuText("&Copy", QKeySequence::Copy), this, command(&TTextEditor::Copy))->setEnabled(selected);
+  menu->addAction(MenuText("&Paste", QKeySequence::Paste), this, command(&TTextEditor::Paste))
       ->setEnabled(ClipboardHasText());
-  menu->addAction(tr("&Delete"), this, command(&TTextEditor::DeleteSelection))->setEnabled(selected);
+  menu->addAction(MenuText("Delete"), this, command(&TTextEditor::DeleteSelection))->setEnabled(selected);
   menu->addSeparator();
-  menu->addAction(tr("Select &All"), this, command(&TTextEditor::SelectAll))
+  menu->addAction(MenuText("Select All", QKeySequence::SelectAll), this, command(&TTextEditor::SelectAll))
       ->setEnabled(SelLength() < TextLength());
   return menu;
 }
