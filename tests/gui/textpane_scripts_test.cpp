@@ -163,6 +163,39 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptWrapTest,
 
 class SimpleTextTest : public ScriptWrapTest {};
 
+// Lines below an edit keep the rows (and layouts) they had, moved by what the
+// edit added or took; they must be the rows a fresh wrap gives.
+TEST_F(SimpleTextTest, RowsKeptBelowAnEditAreThoseOfTheNewText) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += Repeat(ScriptLines[1 + i % 9].Sentence, 300 + 40 * i) + "\r\n";
+  doc.SetText(text);
+  vcl::TTextRows rows(doc, decoder);
+  rows.SetFont(font);
+  rows.SetWidth(200);
+  RowsForwards(rows);  // every line wrapped and kept
+  struct TEdit {
+    std::size_t Line, Offset, Removed;
+    const char* Inserted;
+  };
+  // Longer, shorter, a line break added, a line break taken away.
+  for (TEdit edit : {TEdit{2, 10, 0, "हिन्दी भाषा "}, TEdit{5, 3, 30, ""}, TEdit{1, 20, 0, "\r\n"},
+                     TEdit{7, 0, 2, "x"}}) {
+    std::size_t from = doc.LineStart(edit.Line) + edit.Offset;
+    if (edit.Offset == 0) from -= 2;  // the line break before the line
+    while ((static_cast<unsigned char>(doc.ByteAt(from)) & 0xC0) == 0x80) ++from;
+    std::size_t to = from + edit.Removed;
+    while (to < doc.Length() && (static_cast<unsigned char>(doc.ByteAt(to)) & 0xC0) == 0x80) ++to;
+    doc.SaveUndo(0, 0);
+    doc.Replace(from, to - from, edit.Inserted);
+    rows.TextEdited(from, to - from, std::string_view(edit.Inserted).size());
+    vcl::TTextRows fresh(doc, decoder);
+    fresh.SetFont(font);
+    fresh.SetWidth(200);
+    EXPECT_EQ(RowsForwards(rows), RowsForwards(fresh)) << edit.Line;
+    EXPECT_EQ(RowsBackwards(rows), RowsForwards(fresh)) << edit.Line;
+  }
+}
+
 // Where the characters are all simple, the quick measure and the engine
 // agree row for row: plain ASCII, Latin with diacritics, Greek, Cyrillic,
 // runs of blanks, words joined by hyphens, and a word wider than the row.
