@@ -2,6 +2,9 @@
 // mouse events: the editing-action table, paging, scrolling, wrapping, the
 // context menu and input methods.
 #include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QTextCharFormat>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -252,6 +255,40 @@ TEST_F(TextPaneTest, InputMethodCommitsAndPreedits) {
   EXPECT_EQ(pane.inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8("a\xC3\xAB" "b"));
   EXPECT_EQ(pane.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
   EXPECT_TRUE(pane.testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+// The pending text shows in the formats the input method asks for, as Qt's
+// widgets draw them: an underline under it, where the same text without the
+// format has none.
+TEST_F(TextPaneTest, InputMethodPendingTextShowsItsUnderline) {
+  pane.SetText("ab");
+  pane.SetSelection(1, 1);
+  Focus(false);  // no blinking caret in the pictures
+  auto picture = [this](bool underlined) {
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (underlined) attributes.append({QInputMethodEvent::TextFormat, 0, 3, underline});
+    QInputMethodEvent compose(QStringLiteral("xyz"), attributes);
+    QApplication::sendEvent(&pane, &compose);
+    QImage image(pane.viewport()->size(), QImage::Format_RGB32);
+    pane.viewport()->render(&image);
+    return image;
+  };
+  QImage plain = picture(false), underlined = picture(true);
+  // Only the band below the pending text's letters differs: rows below the
+  // baseline gain dark pixels.
+  QRect caret = pane.PosRect(1);
+  int changed = 0, changedAbove = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x)
+      if (plain.pixel(x, y) != underlined.pixel(x, y)) {
+        ++changed;
+        if (y < caret.y() + caret.height() / 2) ++changedAbove;
+      }
+  EXPECT_GT(changed, 10);
+  EXPECT_EQ(changedAbove, 0);
+  EXPECT_EQ(pane.Text(), "ab");
 }
 
 TEST_F(TextPaneTest, TypedTextTakesTheCodePage) {

@@ -307,6 +307,44 @@ bool TTextDocument::Undo(std::size_t& selStart, std::size_t& selEnd) {
   return true;
 }
 
+bool TTextDocument::UndoChange(std::size_t& from, std::size_t& removed, std::size_t& inserted) const {
+  if (!undo_) return false;
+  const std::vector<TPiece>& other = undo_->Pieces;
+  std::size_t otherLength = 0;
+  for (const TPiece& piece : other) otherLength += piece.Length;
+  from = std::min({undo_->ChangedFrom, length_, otherLength});
+  // The two texts end alike: what they share from their ends back is not changed.
+  std::size_t same = 0;
+  const std::size_t limit = std::min(length_, otherLength) - from;
+  std::size_t here = pieces_.size(), there = other.size();
+  std::uint32_t hereLeft = 0, thereLeft = 0;
+  const char* hereData = nullptr;
+  const char* thereData = nullptr;
+  while (same < limit) {
+    if (hereLeft == 0) {
+      if (here == 0) break;
+      --here;
+      hereData = PieceData(pieces_[here]);
+      hereLeft = pieces_[here].Length;
+      continue;
+    }
+    if (thereLeft == 0) {
+      if (there == 0) break;
+      --there;
+      thereData = PieceData(other[there]);
+      thereLeft = other[there].Length;
+      continue;
+    }
+    if (hereData[hereLeft - 1] != thereData[thereLeft - 1]) break;
+    --hereLeft;
+    --thereLeft;
+    ++same;
+  }
+  removed = length_ - from - same;
+  inserted = otherLength - from - same;
+  return true;
+}
+
 std::size_t TTextDocument::UnchangedBefore(std::uint64_t version) const {
   std::size_t from = std::numeric_limits<std::size_t>::max();
   if (version > version_ || version_ - version > ChangesKept) return 0;

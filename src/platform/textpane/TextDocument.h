@@ -106,6 +106,9 @@ class TTextDocument {
   // Swaps the text with the remembered one; a second undo takes the step again.
   // Returns the selection remembered with it.
   bool Undo(std::size_t& selStart, std::size_t& selEnd);
+  // What Undo would change: the `removed` bytes at `from` give way to
+  // `inserted` bytes of the remembered text. False when there is no step.
+  bool UndoChange(std::size_t& from, std::size_t& removed, std::size_t& inserted) const;
   void DropUndo();
 
   // Counts each change of the text, so that caches can tell they are stale.

@@ -8,6 +8,7 @@
 #include "platform/encoding/CodePage.h"
 #include "platform/encoding/CrLfText.h"
 #include "platform/encoding/Utf8.h"
+#include "platform/textpane/TextClusters.h"
 
 namespace vcl {
 
@@ -68,6 +69,7 @@ TTextEditor::TTextEditor() { decoder_.Refresh(); }
 
 bool TTextEditor::SetText(TCrLfText text) {
   const bool fits = text.Bytes.Size() <= MaxCapacity;
+  if (view_) view_->TextChanging({TTextChange::Whole, 0, doc_.Length(), fits ? text.Bytes.Size() : 0});
   if (fits)
     doc_.SetText(std::move(text));
   else
@@ -77,6 +79,7 @@ bool TTextEditor::SetText(TCrLfText text) {
 
 bool TTextEditor::SetText(std::string_view bytes) {
   const bool fits = bytes.size() <= MaxCapacity;
+  if (view_) view_->TextChanging({TTextChange::Whole, 0, doc_.Length(), fits ? bytes.size() : 0});
   if (fits)
     doc_.SetText(bytes);
   else
@@ -161,13 +164,13 @@ TKeyResult TTextEditor::Key(TEditKey key, unsigned mods) {
       if (selected && !shift && !ctrl)
         MoveCaret({SelStart()}, select);
       else
-        MoveCaret({ctrl ? WordLeft(caret_) : decoder_.PrevCharPos(doc_, caret_)}, select);
+        MoveCaret({ctrl ? WordLeft(caret_) : PrevClusterPos(doc_, decoder_, caret_)}, select);
       return TKeyResult::Done;
     case TEditKey::Right:
       if (selected && !shift && !ctrl)
         MoveCaret({SelEnd()}, select);
       else
-        MoveCaret({ctrl ? WordRight(caret_) : decoder_.NextCharPos(doc_, caret_)}, select);
+        MoveCaret({ctrl ? WordRight(caret_) : NextClusterPos(doc_, decoder_, caret_)}, select);
       return TKeyResult::Done;
     case TEditKey::Up: MoveByRows(-1, select); return TKeyResult::Done;
     case TEditKey::Down: MoveByRows(1, select); return TKeyResult::Done;
@@ -190,7 +193,7 @@ TKeyResult TTextEditor::Key(TEditKey key, unsigned mods) {
         Undo();
       else if (selected)
         ReplaceSelection({}, TEditKind::Other);
-      else
+      else  // one character back, as Qt's text widgets take it: an accent goes alone
         ReplaceRange(decoder_.PrevCharPos(doc_, caret_), caret_, {}, TEditKind::Backspacing);
       return TKeyResult::Done;
     case TEditKey::Delete:
@@ -199,7 +202,7 @@ TKeyResult TTextEditor::Key(TEditKey key, unsigned mods) {
       else if (selected)
         ReplaceSelection({}, TEditKind::Other);
       else
-        ReplaceRange(caret_, decoder_.NextCharPos(doc_, caret_), {}, TEditKind::Deleting);
+        ReplaceRange(caret_, NextClusterPos(doc_, decoder_, caret_), {}, TEditKind::Deleting);
       return TKeyResult::Done;
     case TEditKey::Insert:
       if (ctrl && !shift)
@@ -306,6 +309,7 @@ void TTextEditor::ReplaceRange(std::size_t from, std::size_t to, std::string_vie
   bool continues = kind == lastEdit_ && ((kind == TEditKind::Typing && from == lastEditPos_ && to == from) ||
                                          (kind == TEditKind::Backspacing && to == lastEditPos_) ||
                                          (kind == TEditKind::Deleting && from == lastEditPos_));
+  if (view_) view_->TextChanging({TTextChange::Edit, from, to - from, bytes.size()});
   if (continues)
     doc_.Replace(from, to - from, bytes);
   else
@@ -319,9 +323,14 @@ void TTextEditor::ReplaceRange(std::size_t from, std::size_t to, std::string_vie
 
 void TTextEditor::Undo() {
   std::size_t anchor = anchor_, caret = caret_;
+  TTextChange change{TTextChange::Edit, 0, 0, 0, false};
+  if (view_ && view_->WantsChangeDetails() && doc_.UndoChange(change.From, change.Removed, change.Inserted)) {
+    change.Exact = true;
+    view_->TextChanging(change);
+  }
   if (!doc_.Undo(anchor, caret)) return;
   Place(anchor, {caret, false});
-  if (view_) view_->TextChanged({TTextChange::Edit, 0, 0, 0});
+  if (view_) view_->TextChanged(change);
 }
 
 std::u16string TTextEditor::SelectedChars() const {

@@ -24,6 +24,7 @@ struct TTextChange {
   std::size_t From = 0;
   std::size_t Removed = 0;
   std::size_t Inserted = 0;
+  bool Exact = true;  // false when an undo's range was not worked out (From 0, nothing counted)
 };
 
 // What the editor asks of the view that shows it, and what it tells it.
@@ -39,6 +40,10 @@ class TEditorView {
   virtual double XOf(TPlace place) = 0;
   virtual TPlace PlaceAtX(std::size_t rowStart, double x) = 0;
   virtual void CaretMoved() = 0;
+  // Told just before an edit, and whether to work out an undo's range for it
+  // (what a screen reader hears needs the text that goes).
+  virtual bool WantsChangeDetails() { return false; }
+  virtual void TextChanging(const TTextChange&) {}
   virtual void TextChanged(const TTextChange& change) = 0;
   // A refused edit (the text would grow past the pane's capacity).
   virtual void Refused() = 0;

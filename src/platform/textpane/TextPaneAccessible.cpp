@@ -76,6 +76,7 @@ class TTextPaneAccessible : public QAccessibleWidget,
       : QAccessibleWidget(pane, QAccessible::EditableText), pane_(pane) {}
 
   std::size_t UnitOf(std::size_t pos) { return Map().UnitOf(pos); }
+  QString Chars(std::size_t from, std::size_t to) { return from < to ? Map().Text(from, to) : QString(); }
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -123,7 +124,7 @@ class TTextPaneAccessible : public QAccessibleWidget,
   }
   int characterCount() const override { return static_cast<int>(std::min<std::size_t>(Map().Units(), INT32_MAX)); }
   QRect characterRect(int offset) const override {
-    QRect r = pane_->PosRect(Pos(offset));
+    QRect r = pane_->CharRect(Pos(offset));
     return QRect(pane_->viewport()->mapToGlobal(r.topLeft()), r.size());
   }
   int offsetAtPoint(const QPoint& point) const override {
@@ -184,6 +185,88 @@ void InstallTextPaneAccessibility() {
 std::size_t TextPaneUnitOffset(TTextPaneWidget& pane, std::size_t pos) {
   auto* face = dynamic_cast<TTextPaneAccessible*>(QAccessible::queryAccessibleInterface(&pane));
   return face ? face->UnitOf(pos) : pos;
+}
+
+namespace {
+std::function<void(QAccessibleEvent*)>& Probe() {
+  static std::function<void(QAccessibleEvent*)> probe;
+  return probe;
+}
+}  // namespace
+
+bool TextPaneReadersListening() { return QAccessible::isActive() || Probe(); }
+
+void TellTextPaneReaders(QAccessibleEvent& event) {
+  if (Probe()) Probe()(&event);
+  QAccessible::updateAccessibility(&event);
+}
+
+void SetTextPaneReaderProbe(std::function<void(QAccessibleEvent*)> probe) { Probe() = std::move(probe); }
+
+QString TextPaneChars(TTextPaneWidget& pane, std::size_t from, std::size_t to) {
+  auto* face = dynamic_cast<TTextPaneAccessible*>(QAccessible::queryAccessibleInterface(&pane));
+  if (!face || from >= to) return QString();
+  if (to - from > ToldBytes) to = pane.Editor().Decoder().BoundaryAtOrAfter(pane.Document(), from + ToldBytes);
+  return face->Chars(from, to);
+}
+
+// Screen readers hear of each edit as Qt's own text widgets tell it: the
+// text removed and inserted, then where the selection and the caret went.
+bool TTextPaneWidget::WantsChangeDetails() { return TextPaneReadersListening(); }
+
+void TTextPaneWidget::TextChanging(const TTextChange& change) {
+  told_.Pending = false;
+  told_.Removed.clear();
+  if (!TextPaneReadersListening() || change.Kind == TTextChange::AtTop) return;
+  told_.Pending = true;
+  told_.From = static_cast<int>(std::min<std::size_t>(TextPaneUnitOffset(*this, change.From), INT32_MAX));
+  told_.Removed = TextPaneChars(*this, change.From, change.From + change.Removed);
+}
+
+void TTextPaneWidget::NotifyAccessibility(bool textChanged) {
+  if (!TextPaneReadersListening()) {
+    told_ = {};
+    return;
+  }
+  if (textChanged && told_.InsertedAtTop > 0) {
+    QAccessibleTextInsertEvent inserted(this, 0, TextPaneChars(*this, 0, std::min(told_.InsertedAtTop, TextLength())));
+    TellTextPaneReaders(inserted);
+    told_.InsertedAtTop = 0;
+  }
+  if (textChanged && told_.Pending) {
+    told_.Pending = false;
+    const TTextChange& c = lastChange_;
+    QString added = TextPaneChars(*this, c.From, std::min(c.From + c.Inserted, TextLength()));
+    if (told_.Removed.isEmpty() && !added.isEmpty()) {
+      QAccessibleTextInsertEvent event(this, told_.From, added);
+      TellTextPaneReaders(event);
+    } else if (!told_.Removed.isEmpty() && added.isEmpty()) {
+      QAccessibleTextRemoveEvent event(this, told_.From, told_.Removed);
+      TellTextPaneReaders(event);
+    } else if (!told_.Removed.isEmpty()) {
+      QAccessibleTextUpdateEvent event(this, told_.From, told_.Removed, added);
+      TellTextPaneReaders(event);
+    }
+    told_.Removed.clear();
+  }
+  auto unit = [this](std::size_t pos) { return static_cast<long long>(TextPaneUnitOffset(*this, pos)); };
+  long long selStart = unit(SelStart()), selEnd = unit(SelStart() + SelLength());
+  if (selStart != told_.SelStart || selEnd != told_.SelEnd) {
+    // An empty selection is told as none, once, when the last one goes.
+    bool had = told_.SelStart != told_.SelEnd && told_.SelStart >= 0;
+    told_.SelStart = selStart;
+    told_.SelEnd = selEnd;
+    if (selStart != selEnd || had) {
+      QAccessibleTextSelectionEvent event(this, static_cast<int>(selStart), static_cast<int>(selEnd));
+      TellTextPaneReaders(event);
+    }
+  }
+  long long caret = unit(CaretPos());
+  if (caret != told_.Caret || textChanged) {
+    told_.Caret = caret;
+    QAccessibleTextCursorEvent moved(this, static_cast<int>(caret));
+    TellTextPaneReaders(moved);
+  }
 }
 
 }  // namespace vcl

@@ -293,6 +293,13 @@ void TTextPaneWidget::inputMethodEvent(QInputMethodEvent* event) {
       editor_.Select(laid->PosOf(unit), laid->PosOf(unit + event->replacementLength()));
     }
     preedit_ = event->preeditString();
+    // The formats the input method asks its pending text to show in.
+    preeditFormats_.clear();
+    for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+      if (a.type != QInputMethodEvent::TextFormat) continue;
+      QTextCharFormat format = a.value.value<QTextFormat>().toCharFormat();
+      if (format.isValid() && a.length > 0) preeditFormats_.append({a.start, a.length, format});
+    }
     if (!event->commitString().isEmpty())
       editor_.Type(Utf8Of(event->commitString()));
     else if (SelLength() > 0 && event->replacementLength() > 0)
@@ -326,15 +333,17 @@ QVariant TTextPaneWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
         // The caret's row stands for the text around the caret.
         decoder_.Refresh();
         auto laid = LayRow(rows_.RowStartOf(caret.Pos, caret.AtRowEnd));
-        int cursor = laid->UnitOf(caret.Pos);
+        int first = laid->UnitOf(laid->Row.Start);
+        QString text = laid->Layout().text().mid(first, laid->UnitOf(laid->Row.End) - first);
+        int cursor = laid->UnitOf(caret.Pos) - first;
         std::size_t anchor = editor_.Anchor();
         bool anchorInRow = anchor >= laid->Row.Start && anchor <= laid->Row.End;
         switch (query) {
-          case Qt::ImSurroundingText: answer = laid->Text; return;
+          case Qt::ImSurroundingText: answer = text; return;
           case Qt::ImCursorPosition: answer = cursor; return;
-          case Qt::ImAnchorPosition: answer = anchorInRow ? laid->UnitOf(anchor) : cursor; return;
-          case Qt::ImTextBeforeCursor: answer = laid->Text.left(cursor); return;
-          default: answer = laid->Text.mid(cursor); return;
+          case Qt::ImAnchorPosition: answer = anchorInRow ? laid->UnitOf(anchor) - first : cursor; return;
+          case Qt::ImTextBeforeCursor: answer = text.left(cursor); return;
+          default: answer = text.mid(cursor); return;
         }
       }
       default: answer = QAbstractScrollArea::inputMethodQuery(query); return;

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/textpane/TextPaneAccessible.h"
 #include "platform/vcl/Forms.h"
@@ -92,40 +94,60 @@ int TTextPaneWidget::PageRows() const {
 }
 
 int TTextPaneWidget::TLaidRow::UnitOf(std::size_t pos) const {
-  std::size_t rel = std::min(pos, Row.End) - std::min(pos, Row.Start);
-  auto it = std::lower_bound(Offsets.begin(), Offsets.end(), static_cast<std::uint32_t>(rel));
-  return static_cast<int>(it - Offsets.begin());
+  std::size_t rel = std::clamp(pos, Row.Start, Row.End) - Laid->Start;
+  auto it = std::lower_bound(Laid->Offsets.begin(), Laid->Offsets.end(), static_cast<std::uint32_t>(rel));
+  return static_cast<int>(it - Laid->Offsets.begin());
 }
 
 std::size_t TTextPaneWidget::TLaidRow::PosOf(int unit) const {
-  unit = std::clamp(unit, 0, static_cast<int>(Offsets.size()) - 1);
-  return Row.Start + Offsets[static_cast<std::size_t>(unit)];
+  unit = std::clamp(unit, 0, static_cast<int>(Laid->Offsets.size()) - 1);
+  return std::clamp(Laid->Start + Laid->Offsets[static_cast<std::size_t>(unit)], Row.Start, Row.End);
 }
 
 std::unique_ptr<TTextPaneWidget::TLaidRow> TTextPaneWidget::LayRow(std::size_t rowStart) const {
   auto laid = std::make_unique<TLaidRow>();
   laid->Row = rows_.RowAt(rowStart);
+  std::size_t caret = CaretPos();
+  const bool composing = !preedit_.isEmpty() && caret >= laid->Row.Start && caret <= laid->Row.End;
+  if (!composing) {
+    laid->Laid = rows_.ShapedRow(laid->Row.Start, laid->LineIndex);
+    if (laid->Laid) return laid;
+  }
+  // A row of simple text is laid out on its own; so is the row an input
+  // method writes in, its pending text shown at the caret.
+  auto own = std::make_shared<TShapedRows>();
+  own->Start = laid->Row.Start;
   std::string bytes = Document().Read(laid->Row.Start, laid->Row.End - laid->Row.Start);
   std::u16string text;
-  decoder_.Decode(bytes, text, laid->Offsets);
-  laid->Text = QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-  laid->Layout.setText(laid->Text);
-  laid->Layout.setFont(PaneFont(font()));
+  decoder_.Decode(bytes, text, own->Offsets);
+  own->Layout.setText(QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size())));
+  own->Layout.setFont(PaneFont(font()));
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   option.setTabStopDistance(rows_.TabDistance());
-  laid->Layout.setTextOption(option);
-  laid->Layout.setCacheEnabled(true);
-  std::size_t caret = CaretPos();
-  if (!preedit_.isEmpty() && caret >= laid->Row.Start && caret <= laid->Row.End)
-    laid->Layout.setPreeditArea(laid->UnitOf(caret), preedit_);
-  laid->Layout.beginLayout();
-  QTextLine line = laid->Layout.createLine();
+  option.setTextDirection(Qt::LeftToRight);
+  own->Layout.setTextOption(option);
+  own->Layout.setCacheEnabled(true);
+  laid->Laid = own;
+  laid->LineIndex = 0;
+  if (composing) {
+    own->Layout.setPreeditArea(laid->UnitOf(caret), preedit_);
+    // The input method's formats (its underline) count from the pending
+    // text's start; the layout counts them from its own.
+    QList<QTextLayout::FormatRange> formats;
+    for (QTextLayout::FormatRange range : preeditFormats_) {
+      range.start += laid->UnitOf(caret);
+      formats.append(range);
+    }
+    own->Layout.setFormats(formats);
+  }
+  own->Layout.beginLayout();
+  QTextLine line = own->Layout.createLine();
   if (line.isValid()) {
     line.setLineWidth(1e6);
     line.setPosition(QPointF(0, 0));
   }
-  laid->Layout.endLayout();
+  own->Layout.endLayout();
   return laid;
 }
 
@@ -146,6 +168,7 @@ void TTextPaneWidget::CaretMoved() {
 }
 
 void TTextPaneWidget::TextChanged(const TTextChange& change) {
+  lastChange_ = change;
   switch (change.Kind) {
     case TTextChange::Whole:
       top_ = 0;
@@ -157,6 +180,7 @@ void TTextPaneWidget::TextChanged(const TTextChange& change) {
       // here without a pause, and asking for a repaint per line costs more
       // than inserting it.
       if (top_ > 0) top_ += change.Inserted;
+      if (TextPaneReadersListening()) told_.InsertedAtTop += change.Inserted;
       if (!refreshPending_) {
         refreshPending_ = true;
         Repaint();
@@ -164,6 +188,7 @@ void TTextPaneWidget::TextChanged(const TTextChange& change) {
       }
       return;
     case TTextChange::Edit:
+      if (change.Exact) rows_.TextEdited(change.From, change.Removed, change.Inserted);
       if (top_ > change.From)
         top_ = top_ >= change.From + change.Removed ? top_ - change.Removed + change.Inserted : change.From;
       AfterTextChange();
@@ -281,7 +306,7 @@ QRect TTextPaneWidget::PosRect(std::size_t pos, bool atRowEnd) const {
   for (int i = 0, rowsInView = PageRows() + 1; i < rowsInView; ++i, y += height) {
     if (row == target) {
       auto laid = LayRow(row);
-      qreal x = laid->Layout.lineAt(0).cursorToX(laid->UnitOf(pos));
+      qreal x = laid->Line().cursorToX(laid->UnitOf(pos));
       return QRect(LeftMargin + qRound(x), y, 1, height);
     }
     if (!rows_.NextRow(row, row)) break;
@@ -289,10 +314,28 @@ QRect TTextPaneWidget::PosRect(std::size_t pos, bool atRowEnd) const {
   return QRect(LeftMargin, target < top_ ? -height : viewport()->height(), 1, height);
 }
 
+QRect TTextPaneWidget::CharRect(std::size_t pos) const {
+  QRect caret = PosRect(pos);
+  if (pos >= TextLength()) return caret;
+  std::size_t next = decoder_.NextCharPos(Document(), pos);
+  TRow row = rows_.RowAt(rows_.RowStartOf(pos));
+  if (next > row.End) return caret;  // a line break shows nothing
+  auto laid = LayRow(row.Start);
+  QTextLine line = laid->Line();
+  // The glyphs of the character: a caret's place has two sides where the
+  // direction changes, the glyphs only one.
+  int unit = laid->UnitOf(pos);
+  QRectF box;
+  for (const QGlyphRun& glyphs : line.glyphRuns(unit, laid->UnitOf(next) - unit)) box |= glyphs.boundingRect();
+  if (box.isEmpty()) return caret;
+  qreal from = box.left(), to = box.right();
+  int left = LeftMargin + qRound(from);
+  return QRect(left, caret.y(), std::max(1, qRound(std::abs(to - from))), caret.height());
+}
+
 TPlace TTextPaneWidget::PlaceAtX(std::size_t rowStart, double x) {
   auto laid = LayRow(rowStart);
-  int unit = laid->Layout.lineAt(0).xToCursor(x, QTextLine::CursorBetweenCharacters);
-  std::size_t pos = laid->PosOf(unit);
+  std::size_t pos = laid->PosOf(ClusterAt(*laid, x));
   return {pos, pos == laid->Row.End && laid->Row.End < laid->Row.LineEnd};
 }
 
@@ -304,14 +347,20 @@ TPlace TTextPaneWidget::PlaceAt(QPoint point) const {
   for (int i = 0; i < index; ++i)
     if (!rows_.NextRow(row, row)) break;
   auto laid = LayRow(row);
-  int unit = laid->Layout.lineAt(0).xToCursor(point.x() - LeftMargin, QTextLine::CursorBetweenCharacters);
-  std::size_t pos = laid->PosOf(unit);
+  std::size_t pos = laid->PosOf(ClusterAt(*laid, point.x() - LeftMargin));
   return {pos, pos == laid->Row.End && laid->Row.End < laid->Row.LineEnd};
+}
+
+int TTextPaneWidget::ClusterAt(const TLaidRow& laid, double x) {
+  // A click between the parts of a cluster lands at its start.
+  int unit = laid.Line().xToCursor(x, QTextLine::CursorBetweenCharacters);
+  while (unit > 0 && !laid.Layout().isValidCursorPosition(unit)) --unit;
+  return unit;
 }
 
 double TTextPaneWidget::XOf(TPlace place) {
   auto laid = LayRow(RowStartOf(place));
-  return laid->Layout.lineAt(0).cursorToX(laid->UnitOf(place.Pos));
+  return laid->Line().cursorToX(laid->UnitOf(place.Pos));
 }
 
 bool TTextPaneWidget::SelectionShown() const { return focused_ && editor_.HasSelection(); }
@@ -343,11 +392,16 @@ void TTextPaneWidget::paintEvent(QPaintEvent*) {
         int to = laid->UnitOf(std::min(selEnd, laid->Row.End));
         ranges.append({from, to - from, selected});
       }
-      laid->Layout.draw(&painter, QPointF(LeftMargin, y), ranges);
+      // The layout's line goes where its row is; the clip keeps its
+      // neighbours, drawn by their own rows, out.
+      QTextLine line = laid->Line();
+      QPointF at(LeftMargin, y - line.y());
+      laid->Layout().draw(&painter, at, ranges, QRectF(0, y + 1, viewport()->width(), height - 2));
       if (showCaret && row == caretRow) {
         int unit = laid->UnitOf(caret.Pos);
         if (!preedit_.isEmpty()) unit += static_cast<int>(preedit_.size());
-        laid->Layout.drawCursor(&painter, QPointF(LeftMargin, y), unit, 1);
+        qreal x = line.cursorToX(unit);
+        painter.fillRect(QRectF(LeftMargin + x, y, 1, height), palette().color(QPalette::Text));
       }
       if (!rows_.NextRow(row, row)) break;
     }
@@ -367,16 +421,6 @@ void TTextPaneWidget::changeEvent(QEvent* event) {
     rows_.SetFont(PaneFont(font()));
     Relayout();
   });
-}
-
-void TTextPaneWidget::NotifyAccessibility(bool textChanged) {
-  if (!QAccessible::isActive()) return;
-  if (textChanged) {
-    QAccessibleEvent changed(this, QAccessible::ValueChanged);
-    QAccessible::updateAccessibility(&changed);
-  }
-  QAccessibleTextCursorEvent moved(this, static_cast<int>(TextPaneUnitOffset(*this, CaretPos())));
-  QAccessible::updateAccessibility(&moved);
 }
 
 }  // namespace vcl

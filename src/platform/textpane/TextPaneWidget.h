@@ -86,6 +86,8 @@ class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
   int PageRows() const;
   // Where a document position shows, in viewport coordinates (the caret's rectangle).
   QRect PosRect(std::size_t pos, bool atRowEnd = false) const;
+  // Where the character at pos shows: from its left edge to its right.
+  QRect CharRect(std::size_t pos) const;
   // The document position at a viewport point.
   TPlace PlaceAt(QPoint point) const;
   std::size_t PosAt(QPoint point) const { return PlaceAt(point).Pos; }
@@ -114,17 +116,21 @@ class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
   bool event(QEvent* event) override;
 
  private:
-  // One row converted and laid out for painting and hit tests.
+  // One row laid out for painting and hit tests: a line of the text engine's
+  // layout of its stretch of the line, or of the row alone when it is simple
+  // text (or shows an input method's text). Units count from the layout's start.
   struct TLaidRow {
     TRow Row;
-    QString Text;
-    std::vector<std::uint32_t> Offsets;  // byte offset in the row of each UTF-16 unit
-    QTextLayout Layout;
+    std::shared_ptr<const TShapedRows> Laid;
+    int LineIndex = 0;
 
+    const QTextLayout& Layout() const { return Laid->Layout; }
+    QTextLine Line() const { return Laid->Layout.lineAt(LineIndex); }
     int UnitOf(std::size_t pos) const;
     std::size_t PosOf(int unit) const;
   };
   std::unique_ptr<TLaidRow> LayRow(std::size_t rowStart) const;
+  static int ClusterAt(const TLaidRow& laid, double x);
 
   // TEditorView
   TRow RowAt(std::size_t rowStart) override { return rows_.RowAt(rowStart); }
@@ -134,6 +140,8 @@ class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
   double XOf(TPlace place) override;
   TPlace PlaceAtX(std::size_t rowStart, double x) override;
   void CaretMoved() override;
+  bool WantsChangeDetails() override;
+  void TextChanging(const TTextChange& change) override;
   void TextChanged(const TTextChange& change) override;
   void Refused() override;
 
@@ -170,7 +178,17 @@ class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
   QPoint dragPoint_;
   int wheelDelta_ = 0;
   QString preedit_;
+  QList<QTextLayout::FormatRange> preeditFormats_;
   QBasicTimer blink_;
+  // What screen readers were last told, so that each change reaches them once.
+  struct TToldReaders {
+    bool Pending = false;  // an edit told of by TextChanging, waiting to be done
+    int From = 0;          // where it starts, in characters
+    QString Removed;
+    std::size_t InsertedAtTop = 0;  // bytes put before the text since readers last heard
+    long long Caret = -1, SelStart = -1, SelEnd = -1;
+  } told_;
+  TTextChange lastChange_;
   QBasicTimer dragScroll_;
 };
 

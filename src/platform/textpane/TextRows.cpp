@@ -1,6 +1,10 @@
 #include "platform/textpane/TextRows.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QTextLine>
+#include <QTextOption>
+#include <QTextBoundaryFinder>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -14,13 +18,18 @@ namespace vcl {
 
 namespace {
 
-bool IsBlank(char16_t unit) { return unit == u' ' || unit == u'\t'; }
+// Blanks hang past the right edge; a tab takes room like a letter.
+bool IsHanging(char16_t unit) { return unit == u' '; }
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 
-// Runs kept wrapped: the rows in view and a little around them.
-constexpr std::size_t RunsKept = 8;
+// Runs kept wrapped: the rows in view and a little around them. A screen of
+// short lines holds a run per line, and a run laid out by the text engine is
+// worth keeping while its line is in view.
+constexpr std::size_t RunsKept = 160;
 // A question this far past the nearest mark first looks for a repeat.
 constexpr std::size_t RepeatDistance = 4 * TTextRows::RunBytes;
+// The most bytes laid out by the text engine at once.
+constexpr std::size_t ShapedLimit = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -33,6 +42,7 @@ void TTextRows::SetFont(const QFont& font) {
   // Tab stops every eight average characters, as the edit field of old had them.
   tabDistance_ = std::max<qreal>(1, 8 * QFontMetricsF(font_).averageCharWidth());
   tabUnits_ = std::max<std::int64_t>(1, std::llround(tabDistance_ * 64));
+  rowHeight_ = QFontMetrics(font_).height();
   advances_.assign(0x10000, -1);
   Forget();
 }
@@ -66,6 +76,51 @@ void TTextRows::Sync() {
   std::erase_if(repeats_, [](const TRepeat& r) { return r.Start + r.Period + r.Lookahead > r.End; });
 }
 
+bool TTextRows::IsSimpleUnit(char16_t u) {
+  // Latin (the soft hyphen aside: the engine may break there; a tab's room
+  // depends on where it stands, the engine's to say), Greek and Cyrillic
+  // without their combining marks, and typographic quotes.
+  if (u < 0x0300) return u != 0x00AD && u != u'\t';
+  if (u >= 0x0370 && u < 0x0530) return u < 0x0483 || u > 0x0489;
+  if (u >= 0x1E00 && u < 0x2000) return true;
+  return (u >= 0x2018 && u <= 0x201F) || (u >= 0x20A0 && u <= 0x20BF);
+}
+
+bool TTextRows::AllSimple(const char16_t* text, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (!IsSimpleUnit(text[i])) return false;
+  return true;
+}
+
+void TTextRows::TextEdited(std::size_t from, std::size_t removed, std::size_t inserted) {
+  if (decoder_.Generation() != generation_ || doc_.Version() != version_ + 1) {
+    Sync();
+    return;
+  }
+  // A run that starts a line after the edit's line break read only bytes
+  // that moved: its rows move with them.
+  std::vector<TRun> moved;
+  const std::size_t after = from + removed;
+  for (auto it = runs_.begin(); it != runs_.end();) {
+    std::size_t start = it->Start - removed + inserted;
+    if (it->Start >= after + 2 && start <= doc_.Length() && doc_.ByteAt(start - 1) == '\n') {
+      auto shift = [&](std::size_t& pos) { pos = pos - removed + inserted; };
+      shift(it->Start);
+      shift(it->Next);
+      shift(it->Reach);
+      for (std::size_t& row : it->Rows) shift(row);
+      for (std::size_t& reach : it->Reaches) shift(reach);
+      if (it->Shaped) shift(it->Shaped->Start);
+      moved.push_back(std::move(*it));
+      it = runs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  Sync();
+  for (TRun& run : moved) runs_.push_back(std::move(run));
+}
+
 std::int64_t TTextRows::Measure(char16_t unit) {
   std::int32_t& known = advances_[unit];
   known = static_cast<std::int32_t>(std::llround(QFontMetricsF(font_).horizontalAdvance(QChar(unit)) * 64));
@@ -77,10 +132,68 @@ std::int64_t TTextRows::AdvancePair(char16_t high, char16_t low) {
   return std::llround(QFontMetricsF(font_).horizontalAdvance(QString(pair, 2)) * 64);
 }
 
+namespace {
+
+// Units after an overflowing character that can still decide whether a row
+// may break before it (a number after a sign, a closing quote).
+constexpr std::size_t BreakContext = 8;
+
+QString AsQString(const char* text, std::size_t count) {
+  return QString::fromLatin1(text, static_cast<qsizetype>(count));
+}
+QString AsQString(const char16_t* text, std::size_t count) {
+  return QString(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(count));
+}
+
+// Letters and digits of the simple scripts: between two of them no row
+// breaks, and after blanks a row may break before one.
+bool IsWordUnit(char16_t u) {
+  if (u < 0x80) return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+  return (u >= 0x00C0 && u < 0x0250 && u != 0x00D7 && u != 0x00F7) || (u >= 0x0400 && u < 0x0482);
+}
+
+constexpr std::size_t NotKnown = static_cast<std::size_t>(-1);
+
+// The usual case answered without the rules' tables: the character that
+// does not fit ends a word of letters and digits, with blanks before the
+// word (the break goes there, unless an opening bracket stands before the
+// blanks) or nothing (the word is wider than the row: 0).
+template <typename Unit>
+std::size_t BreakAfterBlanks(const Unit* text, std::size_t at) {
+  auto unit = [text](std::size_t i) { return static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(text[i])); };
+  if (!IsWordUnit(unit(at))) return NotKnown;
+  std::size_t word = at;
+  while (word > 0 && IsWordUnit(unit(word - 1))) --word;
+  if (word == 0) return 0;
+  if (unit(word - 1) != u' ') return NotKnown;
+  std::size_t blanks = word - 1;
+  while (blanks > 0 && unit(blanks - 1) == u' ') --blanks;
+  if (blanks > 0) {
+    char16_t before = unit(blanks - 1);
+    if (before == u'(' || before == u'[' || before == u'{') return NotKnown;
+  }
+  return word;
+}
+
+// The last place at or before `at` where Unicode's line-break rules let a
+// row end (after blanks, after a hyphen, between ideographs...), as Qt's
+// text engine finds it; 0 for none after the row's start.
+// Called once a row, out of the per-character loop: kept apart from it.
+template <typename Unit>
+[[gnu::noinline]] std::size_t LastBreakAtOrBefore(const Unit* text, std::size_t count, std::size_t at) {
+  if (std::size_t known = BreakAfterBlanks(text, at); known != NotKnown) return known;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, AsQString(text, count));
+  breaks.setPosition(static_cast<qsizetype>(at));
+  if (breaks.isAtBoundary()) return at;
+  qsizetype before = breaks.toPreviousBoundary();
+  return before > 0 ? static_cast<std::size_t>(before) : 0;
+}
+
+}  // namespace
+
 template <typename Unit>
 std::size_t TTextRows::Fit(const Unit* text, std::size_t count, bool& all, std::size_t* read) {
   std::int64_t x = 0;
-  std::size_t lastBreak = 0;  // just after the latest blank, 0 for none
   for (std::size_t i = 0; i < count;) {
     if (i >= MaxRowUnits) {
       all = false;
@@ -92,17 +205,15 @@ std::size_t TTextRows::Fit(const Unit* text, std::size_t count, bool& all, std::
     std::int64_t advance = unit == u'\t' ? tabUnits_ - x % tabUnits_
                     : step == 2   ? AdvancePair(unit, static_cast<char16_t>(text[i + 1]))
                                   : Advance(unit);
-    if (IsBlank(unit)) {
-      // Blanks may run past the right edge; the row breaks after them.
-      x += advance;
-      i += step;
-      lastBreak = i;
-      continue;
-    }
-    if (x + advance > widthUnits_ && i > 0) {
+    // Blanks may run past the right edge; the row breaks after them.
+    if (!IsHanging(unit) && x + advance > widthUnits_ && i > 0) {
       all = false;
-      if (read) *read = i + step;
-      return lastBreak > 0 ? lastBreak : i;
+      // Only here, once a row, are the break rules asked: the text up to the
+      // character that does not fit, and a little after it.
+      std::size_t looked = std::min(count, i + step + BreakContext);
+      if (read) *read = looked;
+      std::size_t at = LastBreakAtOrBefore(text, looked, i);
+      return at > 0 ? at : i;
     }
     x += advance;
     i += step;
@@ -144,6 +255,17 @@ TTextRows::TRun TTextRows::Wrap(std::size_t start, std::size_t lineEnd) {
     std::size_t end = lineEnd;
     if (lineEnd - start > window) end = std::min(lineEnd, decoder_.BoundaryAtOrAfter(doc_, start + window));
     std::string_view ascii = Units(start, end);
+    if (!ascii.empty() && ascii.find('\t') != std::string_view::npos) {
+      decoder_.Decode(ascii, text_, offsets_);
+      ascii = {};
+    }
+    // A stretch that no row ends in for this long (a megabyte of accents on
+    // one letter) is cut by the quick measure, at its limit of units a row.
+    if (ascii.empty() && end - start <= ShapedLimit && !AllSimple(text_.data(), text_.size())) {
+      if (WrapShaped(run, start, end, lineEnd)) return run;
+      window *= 2;
+      continue;
+    }
     std::size_t units = ascii.empty() ? text_.size() : ascii.size();
     // A byte offset in the window of each unit (and of the end).
     auto offset = [&](std::size_t unit) -> std::size_t { return ascii.empty() ? offsets_[unit] : unit; };
@@ -184,6 +306,61 @@ TTextRows::TRun TTextRows::Wrap(std::size_t start, std::size_t lineEnd) {
     }
     window *= 2;
   }
+}
+
+bool TTextRows::WrapShaped(TRun& run, std::size_t start, std::size_t end, std::size_t lineEnd) {
+  auto shaped = std::make_shared<TShapedRows>();
+  shaped->Start = start;
+  shaped->Offsets = offsets_;
+  QTextLayout& layout = shaped->Layout;
+  layout.setText(QString(reinterpret_cast<const QChar*>(text_.data()), static_cast<qsizetype>(text_.size())));
+  layout.setFont(font_);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTabStopDistance(tabDistance_);
+  // The pane reads left to right: a line's right-to-left runs are ordered
+  // within it, the line itself is not turned round.
+  option.setTextDirection(Qt::LeftToRight);
+  option.setAlignment(Qt::AlignLeft);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  layout.beginLayout();
+  for (int k = 0;; ++k) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width_);
+    line.setPosition(QPointF(0, static_cast<qreal>(k) * rowHeight_));
+  }
+  layout.endLayout();
+  const bool whole = end == lineEnd;
+  const int lines = layout.lineCount();
+  // Short of the line's end, the last row may go on past the window: it
+  // starts the next run.
+  if (lines == 0 || (!whole && lines < 2)) return false;
+  const int kept = whole ? lines : lines - 1;
+  auto byteOf = [&](int unit) { return start + shaped->Offsets[static_cast<std::size_t>(unit)]; };
+  run.Rows.clear();
+  for (int k = 0; k < kept; ++k) run.Rows.push_back(byteOf(layout.lineAt(k).textStart()));
+  run.Rows.front() = start;
+  run.Next = whole ? lineEnd : byteOf(layout.lineAt(kept).textStart());
+  // Each row may have been shaped with all the window's text in view.
+  run.Reach = whole ? lineEnd + 1 : end;
+  run.Reaches.assign(run.Rows.size(), run.Reach);
+  run.Shaped = std::move(shaped);
+  return true;
+}
+
+std::shared_ptr<const TShapedRows> TTextRows::ShapedRow(std::size_t rowStart, int& line) {
+  Sync();
+  std::size_t lineNo = doc_.LineOfPos(rowStart);
+  std::size_t lineStart = doc_.LineStart(lineNo);
+  std::size_t lineEnd = doc_.LineEnd(lineNo);
+  if (rowStart >= lineEnd) return nullptr;
+  const TRun& run = RunHolding(rowStart, lineStart, lineEnd);
+  if (!run.Shaped) return nullptr;
+  auto after = std::upper_bound(run.Rows.begin(), run.Rows.end(), rowStart);
+  line = static_cast<int>(after - run.Rows.begin()) - 1;
+  return run.Shaped;
 }
 
 std::size_t TTextRows::MarkAtOrBefore(std::size_t pos, std::size_t lineStart) const {

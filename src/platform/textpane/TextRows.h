@@ -11,7 +11,17 @@
 // into rows that repeat with them: there a mark far ahead comes from the
 // period at once, without wrapping the bytes between. A change of the text
 // drops only the marks whose wrap read the changed bytes.
+//
+// Text of simple characters (a table says which: Latin, Greek, Cyrillic) is
+// measured a character at a time, which is quick and exact for it. A stretch
+// holding any other character is laid out by Qt's text engine as a whole
+// (the whole line, or for a very long line the stretch from a mark on):
+// shaped, with its rows broken where Unicode's line-break rules allow and
+// never inside a grapheme cluster, its bidirectional order resolved once.
+// That layout is kept with its rows, and the pane draws from it.
 #include <QFont>
+#include <QTextLayout>
+#include <memory>
 #include <QtGlobal>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +35,14 @@ namespace vcl {
 
 class TTextDocument;
 class TCharDecoder;
+
+// A stretch of a line laid out by the text engine at the pane's width: line k
+// of Layout is a row, placed k rows down.
+struct TShapedRows {
+  std::size_t Start = 0;                // the byte of the layout's first unit
+  std::vector<std::uint32_t> Offsets;   // byte offset from Start of each unit, and of the end
+  QTextLayout Layout;
+};
 
 class TTextRows {
  public:
@@ -49,6 +67,19 @@ class TTextRows {
   bool NextRow(std::size_t rowStart, std::size_t& next);
   bool PrevRow(std::size_t rowStart, std::size_t& prev);
 
+  // Told of an edit just made: the lines wholly after it keep their rows (and
+  // their layouts), moved by the bytes it added or took away.
+  void TextEdited(std::size_t from, std::size_t removed, std::size_t inserted);
+
+  // The text engine's layout that the row at rowStart was read from, and its
+  // line there; null for a row of simple characters.
+  std::shared_ptr<const TShapedRows> ShapedRow(std::size_t rowStart, int& line);
+
+  // Characters the per-character measure is exact for: each one's advance is
+  // its advance in shaped text, and only blanks are break opportunities.
+  static bool IsSimpleUnit(char16_t unit);
+  static bool AllSimple(const char16_t* text, std::size_t count);
+
   // Bytes measured for wrapping so far: what the laziness saves shows here.
   std::uint64_t LaidOutBytes() const { return laidOut_; }
 
@@ -70,6 +101,7 @@ class TTextRows {
     std::size_t Start = 0, Next = 0, Reach = 0;
     std::vector<std::size_t> Rows;
     std::vector<std::size_t> Reaches;  // Reaches[k]: what was read to find Rows[k + 1] (and Next last)
+    std::shared_ptr<TShapedRows> Shaped;  // set when the text engine laid the rows out
   };
   // From Start the bytes repeat every Period bytes up to End, and the rows
   // of one period were found from its first Lookahead bytes.
@@ -97,6 +129,9 @@ class TTextRows {
   void Forget();
   const TRun& RunHolding(std::size_t pos, std::size_t lineStart, std::size_t lineEnd);
   TRun Wrap(std::size_t start, std::size_t lineEnd);
+  // The rows of the decoded text_ of [start, end) by the text engine; false
+  // when the window ends inside the first row and must grow.
+  bool WrapShaped(TRun& run, std::size_t start, std::size_t end, std::size_t lineEnd);
   std::size_t MarkAtOrBefore(std::size_t pos, std::size_t lineStart) const;
   void AddMark(TMark mark);
   // Moves start to a mark nearer pos when the bytes from it repeat.
@@ -111,6 +146,7 @@ class TTextRows {
   QFont font_;
   qreal width_ = 100;
   qreal tabDistance_ = 64;
+  int rowHeight_ = 16;
   std::int64_t widthUnits_ = 100 * 64;
   std::int64_t tabUnits_ = 64 * 64;
   std::vector<std::int32_t> advances_;  // per UTF-16 unit; negative while unknown
