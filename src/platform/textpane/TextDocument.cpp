@@ -91,8 +91,11 @@ void TTextDocument::InsertAtTop(std::string_view bytes, std::string_view tail) {
   // piece: the text stays as it was.
   std::size_t feedsBefore = prependedFeeds_.size();
   Prepend(bytes, tail);
-  auto feeds = static_cast<std::uint32_t>(prependedFeeds_.size() - feedsBefore);
-  auto length = static_cast<std::uint32_t>(size);
+  TakeFront(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(prependedFeeds_.size() - feedsBefore),
+            growsFirstPiece);
+}
+
+void TTextDocument::TakeFront(std::uint32_t length, std::uint32_t feeds, bool growsFirstPiece) noexcept {
   if (growsFirstPiece) {
     pieces_[0].Offset += length;
     pieces_[0].Length += length;
@@ -104,6 +107,7 @@ void TTextDocument::InsertAtTop(std::string_view bytes, std::string_view tail) {
     }
     length_ += length;
   } else {
+    // The room for this piece was made before its bytes were put in front.
     pieces_.insert(pieces_.begin(), TPiece{Prepended, static_cast<std::uint32_t>(prepended_.Length()), length, feeds});
     RebuildSums();
   }
@@ -148,23 +152,8 @@ void TTextDocument::PublishTopRun() noexcept {
   const std::size_t oldFront = prepended_.Length() - runBytes_;
   runBytes_ = 0;
   runFeeds_ = 0;
-  if (!pieces_.empty() && pieces_[0].Buffer == Prepended && pieces_[0].Offset == oldFront) {
-    pieces_[0].Offset += length;
-    pieces_[0].Length += length;
-    pieces_[0].LineFeeds += feeds;
-    for (std::size_t i = 1; i < starts_.size(); ++i) {
-      starts_[i] += length;
-      lineFeeds_[i] += feeds;
-    }
-    length_ += length;
-  } else {
-    // The room for this piece was made with the run's first line.
-    pieces_.insert(pieces_.begin(), TPiece{Prepended, static_cast<std::uint32_t>(prepended_.Length()), length, feeds});
-    RebuildSums();
-  }
-  undo_.reset();
-  ++version_;
-  Changed(0);
+  // The room for a piece of its own was made with the run's first line.
+  TakeFront(length, feeds, !pieces_.empty() && pieces_[0].Buffer == Prepended && pieces_[0].Offset == oldFront);
 }
 
 void TTextDocument::Replace(std::size_t pos, std::size_t count, std::string_view bytes) {

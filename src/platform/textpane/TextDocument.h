@@ -138,6 +138,10 @@ class TTextDocument {
   std::size_t SplitAt(std::size_t pos);
   std::uint32_t AppendAdded(std::string_view bytes);
   void Prepend(std::string_view bytes, std::string_view tail);
+  // Bytes just put in front of the prepended buffer join the text at its
+  // start: the first piece grows where it is the one they precede, else they
+  // make a piece of their own, for which room was made before.
+  void TakeFront(std::uint32_t length, std::uint32_t feeds, bool growsFirstPiece) noexcept;
   void AddLineToTopRunSlowly(std::string_view line);
   // Puts line and CR LF in front; the room for both and their feed is there.
   void PutLineInFront(std::string_view line) {
