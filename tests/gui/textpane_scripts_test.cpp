@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RowStarts.h"
 #include "platform/encoding/CodePage.h"
 #include "platform/textpane/TextChars.h"
 #include "platform/textpane/TextDocument.h"
@@ -86,17 +87,8 @@ class ScriptWrapTest : public ::testing::TestWithParam<std::tuple<TScriptLine, q
     }
     return starts;
   }
-  std::vector<std::size_t> RowsForwards(vcl::TTextRows& rows) {
-    std::vector<std::size_t> starts{0};
-    for (std::size_t row = 0; rows.NextRow(row, row);) starts.push_back(row);
-    return starts;
-  }
-  std::vector<std::size_t> RowsBackwards(vcl::TTextRows& rows) {
-    std::vector<std::size_t> starts{rows.RowStartOf(doc.Length())};
-    for (std::size_t row = starts.back(); rows.PrevRow(row, row);) starts.push_back(row);
-    std::reverse(starts.begin(), starts.end());
-    return starts;
-  }
+  std::vector<std::size_t> RowsForwards(vcl::TTextRows& rows) { return RowStartsForwards(rows); }
+  std::vector<std::size_t> RowsBackwards(vcl::TTextRows& rows) { return RowStartsBackwards(rows, doc.Length()); }
   // Row starts that fall inside a grapheme cluster of their line.
   std::vector<std::size_t> StartsInsideClusters(const std::vector<std::size_t>& starts) {
     std::vector<std::size_t> inside;

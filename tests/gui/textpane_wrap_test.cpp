@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RowStarts.h"
 #include "platform/encoding/CodePage.h"
 #include "platform/textpane/TextChars.h"
 #include "platform/textpane/TextDocument.h"
@@ -62,17 +63,8 @@ class WrapTest : public ::testing::Test {
     }
     return starts;
   }
-  std::vector<std::size_t> RowsForwards(vcl::TTextRows& rows) {
-    std::vector<std::size_t> starts{0};
-    for (std::size_t row = 0; rows.NextRow(row, row);) starts.push_back(row);
-    return starts;
-  }
-  std::vector<std::size_t> RowsBackwards(vcl::TTextRows& rows) {
-    std::vector<std::size_t> starts{rows.RowStartOf(doc.Length())};
-    for (std::size_t row = starts.back(); rows.PrevRow(row, row);) starts.push_back(row);
-    std::reverse(starts.begin(), starts.end());
-    return starts;
-  }
+  std::vector<std::size_t> RowsForwards(vcl::TTextRows& rows) { return RowStartsForwards(rows); }
+  std::vector<std::size_t> RowsBackwards(vcl::TTextRows& rows) { return RowStartsBackwards(rows, doc.Length()); }
   // The row that holds pos, from the whole line's rows.
   static std::size_t Holding(const std::vector<std::size_t>& starts, std::size_t pos) {
     return *(std::upper_bound(starts.begin(), starts.end(), pos) - 1);
