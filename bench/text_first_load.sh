@@ -63,17 +63,6 @@ echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 104857
   "readier ${VELMORA_READIER:-on};" \
   "pause ${pause} s; $(date -u '+%F %H:%M UTC'); load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# One load through the dialog (key: Return whole, z reversed), the name typed,
-# the pause, Return pressed, the program followed until it is still. Prints
-# "seconds peak-growth-kB cpu-seconds".
-load() {
-  open_dialog "$1"
-  xdotool type --delay 5 "$2"
-  sleep "$3"
-  "$here/tools/press_and_wait.py" "$app_pid"
-  [ -z "$(other_windows)" ] || fail "an error box came for $2"
-}
-
 : >"$work/results"
 for round in $(seq "$rounds"); do
   for mb in $sizes; do

@@ -25,3 +25,15 @@ with open(path, "wb") as f:
     f.write(line * (mb * 1024 * 1024 // len(line)))
 PY
 }
+# One load of the running program ($app_pid) through its open dialog, as a
+# user makes it: the command's key in the "Plik" menu (Return whole, z
+# reversed, c picture), the name typed, `pause` seconds let pass, Return
+# pressed, the program followed until it is still. Prints "seconds
+# peak-growth-kB cpu-seconds". Needs tests/e2e/common.sh and $here (bench/).
+load() {
+  open_dialog "$1"
+  xdotool type --delay 5 "$2"
+  sleep "$3"
+  "$here/tools/press_and_wait.py" "$app_pid"
+  [ -z "$(other_windows)" ] || fail "an error box came for $2"
+}

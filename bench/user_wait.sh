@@ -64,16 +64,6 @@ echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 104857
 echo "files: text $(stat -c %s "$work/text.txt") bytes, $(wc -l <"$work/text.txt") lines;" \
   "JPEG $(stat -c %s "$work/big.jpg") bytes"
 
-# One load through the dialog: the name typed, Return pressed, the program
-# followed until it is still. Prints "seconds peak-growth-kB cpu-seconds".
-load() {
-  open_dialog "$1"
-  xdotool type --delay 5 "$2"
-  sleep "$pause"
-  "$here/tools/press_and_wait.py" "$app_pid"
-  [ -z "$(other_windows)" ] || fail "an error box came for $2"
-}
-
 : >"$work/results"
 for round in $(seq "$rounds"); do
   for kind in $kinds; do
@@ -89,9 +79,9 @@ for round in $(seq "$rounds"); do
         ;;
     esac
     case $kind in
-      whole) result=$(load Return "$work/text.txt") ;;
-      reversed) result=$(load z "$work/text.txt") ;;
-      jpeg) result=$(load c "$work/big.jpg") ;;
+      whole) result=$(load Return "$work/text.txt" "$pause") ;;
+      reversed) result=$(load z "$work/text.txt" "$pause") ;;
+      jpeg) result=$(load c "$work/big.jpg" "$pause") ;;
     esac
     read -r velmora_s growth_kb cpu_s <<<"$result"
     printf "round %d %-8s velmora %.3f s (CPU %.3f s), floor %.3f s, %s %.3f s, peak growth %d MB\n" "$round" \
