@@ -105,12 +105,12 @@ class TFormLoader {
     // screen's density; the panes follow the measured height of "0". The
     // density is the logical one, after the system's scaling of the window as
     // a whole: 96 on a screen at 200 %.
-    QString family = QString::fromUtf8(root.Find("Font.Name") ? root.Find("Font.Name")->Text : "");
+    std::string family = root.Find("Font.Name") ? root.Find("Font.Name")->Text : "";
     int height = -Int(root.Find("Font.Height"), -11);
     QScreen* screen = QGuiApplication::primaryScreen();
     double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
     if (std::lround(dpi) != 96) height = static_cast<int>(std::lround(height * dpi / 96.0));
-    QFont font(QString::fromStdString(StandInFamily(family.toStdString())));
+    QFont font(QString::fromUtf8(StandInFamily(family)));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(std::max(1, height));
     window->Client()->setFont(font);
