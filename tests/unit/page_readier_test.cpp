@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,23 +30,46 @@ std::size_t ResidentBytes(const char* at, std::size_t size) {
   return count * page;
 }
 
-TEST(PageReadier, BacksTheRangeAndKeepsItsBytes) {
+// A range as an owner hands it: from its buffer's start or not, of whole
+// pages or not (a file's bytes seldom are).
+struct TRangeCase {
+  const char* Name;
+  std::size_t Offset;
+  std::size_t Size;
+};
+void PrintTo(const TRangeCase& c, std::ostream* os) { *os << c.Name; }
+
+class PageReadierRanges : public testing::TestWithParam<TRangeCase> {};
+
+TEST_P(PageReadierRanges, BacksThePagesOfTheRangeAndKeepsItsBytes) {
   if (!vcl::TPageReadier::Worthwhile()) GTEST_SKIP() << "one processor: no readier is started";
+  const TRangeCase& c = GetParam();
   vcl::TBigBuffer buffer = vcl::TBigBuffer::Reserve(16 * MiB, vcl::TNewBytes::Overwritten);
   buffer.Resize(16 * MiB);
   // The owner's bytes, written before and while the range is readied.
   std::memset(buffer.Data(), 'a', MiB);
   vcl::TPageReadier readier;
-  readier.Ready(buffer.Data(), 16 * MiB);
+  readier.Ready(buffer.Data() + c.Offset, c.Size);
   std::memset(buffer.Data() + MiB, 'b', MiB);
+  // The pages that hold the range's first and last bytes are whole pages.
+  const std::size_t first = c.Offset / 4096 * 4096;
+  const std::size_t last = (c.Offset + c.Size + 4095) / 4096 * 4096;
   // Stop drops what is left: wait for the work first, as a slow machine may need.
-  for (int i = 0; i < 2000 && readier.ReadiedBytes() < 16 * MiB; ++i) ::usleep(1000);
+  for (int i = 0; i < 2000 && readier.ReadiedBytes() < last - first; ++i) ::usleep(1000);
   readier.Stop();
-  EXPECT_EQ(readier.ReadiedBytes(), 16 * MiB);
-  EXPECT_EQ(ResidentBytes(buffer.Data(), 16 * MiB), 16 * MiB);
+  EXPECT_EQ(readier.ReadiedBytes(), last - first);
+  EXPECT_EQ(ResidentBytes(buffer.Data() + first, last - first), last - first);
   for (std::size_t i = 0; i < 16 * MiB; i += 4096)
     ASSERT_EQ(buffer.Data()[i], i < MiB ? 'a' : i < 2 * MiB ? 'b' : '\0') << "offset " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, PageReadierRanges,
+                         testing::Values(TRangeCase{"WholeLargePages", 0, 16 * MiB},
+                                         TRangeCase{"EndsInsideAPage", 0, 16 * MiB - 1},
+                                         TRangeCase{"StartsInsideAPage", 100, 16 * MiB - 100},
+                                         TRangeCase{"InsideOnePage", 5000, 10},
+                                         TRangeCase{"NeitherEndOnAPage", 3 * MiB + 7, 9 * MiB + 4321}),
+                         [](const testing::TestParamInfo<TRangeCase>& info) { return info.param.Name; });
 
 TEST(PageReadier, StopEndsTheWorkAndANewRangeStartsItAgain) {
   vcl::TBigBuffer buffer = vcl::TBigBuffer::Reserve(64 * MiB, vcl::TNewBytes::Overwritten);

@@ -2,8 +2,11 @@
 
 #include <sched.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -60,22 +63,29 @@ void TPageReadier::Ready(char* at, std::size_t size) {
 }
 
 void TPageReadier::Run() {
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   std::unique_lock lock(lock_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !ranges_.empty(); });
     if (stopping_) return;
     TRange range = ranges_.front();
     ranges_.erase(ranges_.begin());
-    // From the end downwards, a step at a time, looking for Stop between steps.
-    for (std::size_t left = range.Size; left > 0 && !stopping_;) {
-      const std::size_t step = left < Step ? left : Step;
-      left -= step;
+    // The system backs whole pages and takes a range only from a page's
+    // start: the range grows to the pages that hold its bytes, which are the
+    // owner's and mapped alike.
+    const auto first = reinterpret_cast<std::uintptr_t>(range.At);
+    const std::uintptr_t bottom = first / page * page;
+    std::uintptr_t top = (first + range.Size + page - 1) / page * page;
+    // From the end downwards, a large page at a time, looking for Stop between steps.
+    while (top > bottom && !stopping_) {
+      const std::uintptr_t from = std::max(bottom, (top - 1) / Step * Step);
       lock.unlock();
-      const bool backed = ::madvise(range.At + left, step, MADV_POPULATE_WRITE) == 0;
+      const bool backed = ::madvise(reinterpret_cast<void*>(from), top - from, MADV_POPULATE_WRITE) == 0;
       lock.lock();
       if (!backed) break;  // no memory, or a system without the call: the owner's faults back the rest
-      readied_ += step;
-      g_readied.fetch_add(step, std::memory_order_relaxed);
+      readied_ += top - from;
+      g_readied.fetch_add(top - from, std::memory_order_relaxed);
+      top = from;
     }
   }
 }

@@ -37,11 +37,12 @@ class TPageReadier {
   TPageReadier& operator=(const TPageReadier&) = delete;
 
   // Has [at, at + size) of a writable mapping backed, from its end downwards,
-  // after the ranges asked for before. Starts the thread at the first range.
+  // after the ranges asked for before; the pages that hold its first and last
+  // bytes are backed whole. Starts the thread at the first range.
   void Ready(char* at, std::size_t size);
   // Drops what is not done and waits for the thread.
   void Stop() noexcept;
-  // The bytes this readier's thread has backed so far, and all readiers'
+  // The bytes this readier's thread has backed so far (whole pages), and all readiers'
   // since the start (for tests and measurements).
   std::size_t ReadiedBytes();
   static std::size_t ReadiedBytesInAll();
