@@ -161,6 +161,9 @@ class TTextEditor {
   void MoveCaret(TPlace place, TSelect select);
   void ReplaceSelection(std::string_view bytes, TEditKind kind);
   void ReplaceRange(std::size_t from, std::size_t to, std::string_view bytes, TEditKind kind);
+  // The document takes the lines of the run gathered so far, and the caret
+  // and the view follow, as for lines put at the top one by one.
+  void PublishTopRun();
   TRow CaretRow();
   // Hands the selection to `sink` as the clipboard gets it: its characters in
   // UTF-8, with LF line breaks, in runs of bytes.
@@ -175,8 +178,6 @@ class TTextEditor {
   std::size_t anchor_ = 0;
   bool caretAtRowEnd_ = false;
   double goalX_ = -1;
-  void PublishTopRun();
-
   TEditKind lastEdit_ = TEditKind::None;
   std::size_t topRunLast_ = 0;  // the bytes of the run's last line, with its CR LF
   std::size_t lastEditPos_ = 0;
