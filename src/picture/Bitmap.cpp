@@ -1,12 +1,22 @@
 #include "picture/Bitmap.h"
 
 #include "picture/BitmapReader.h"
+#include "picture/DecodeApart.h"
 
 namespace vcl {
 
 const TGraphicClassInfo TBitmap::Class = {"TBitmap", nullptr, &CreateGraphic<TBitmap>};
 
-void TBitmap::LoadFromStream(TStream& stream) { dib_ = ReadBitmapFile(stream); }
+void TBitmap::LoadFromStream(TStream& stream) {
+  if (!PicturesDecodedApart()) {
+    dib_ = ReadBitmapFile(stream);
+    return;
+  }
+  const TSealedMemory bytes = TSealedMemory::ReadRest(stream);
+  const TDecoderReply reply = DecodeApart(bytes, {.Job = TDecoderJob::ReadBitmap});
+  RaiseAnswerFailure(reply.Answer);
+  dib_ = TakeAnswerBitmap(reply, 0);
+}
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) {
   if (dib_.Empty()) return;

@@ -1,5 +1,6 @@
 #include "picture/Icon.h"
 
+#include "picture/DecodeApart.h"
 #include "picture/FitSize.h"
 #include "picture/IconDirectory.h"
 #include "picture/IconResource.h"
@@ -24,6 +25,10 @@ TIconChoiceRules DisplayRules() {
 TIcon::TIcon() { SetTransparent(true); }
 
 void TIcon::LoadFromStream(TStream& stream) {
+  if (PicturesDecodedApart()) {
+    LoadApart(stream);
+    return;
+  }
   std::vector<std::uint8_t> data = stream.ReadRest();
   auto header = ReadIconHeader(data.data(), data.size());
   if (!header) throw EReadError(SReadError);
@@ -31,9 +36,30 @@ void TIcon::LoadFromStream(TStream& stream) {
     throw EInvalidGraphic("Icon image is not valid");
 
   data_ = std::move(data);
+  apartBytes_ = TSealedMemory();
   loaded_ = true;
   type_ = header->Type;
   SetSizeFromEntry();
+}
+
+// The decoder reads the header and the directory as the lines above do, and
+// says what they chose; a standard icon is the program's own.
+void TIcon::LoadApart(TStream& stream) {
+  TSealedMemory bytes = TSealedMemory::ReadRest(stream);
+  const TDecoderReply reply = DecodeApart(bytes, {.Job = TDecoderJob::ReadIcon});
+  RaiseAnswerFailure(reply.Answer);
+  const TDecoderAnswer& answer = reply.Answer;
+  if ((answer.IconType != kTypeStandardIcon && answer.IconType != kTypeIconFile) || answer.Width < 0 ||
+      answer.Height < 0)
+    throw EInvalidGraphic("The picture decoder gave an answer that is not valid");
+  data_.clear();
+  apartBytes_ = std::move(bytes);
+  loaded_ = true;
+  type_ = static_cast<std::uint16_t>(answer.IconType);
+  state_ = TImageState::NotMade;
+  image_ = TIconImage();
+  width_ = answer.Width;
+  height_ = answer.Height;
 }
 
 std::optional<TIconDirEntry> TIcon::ShownEntry() const {
@@ -74,14 +100,26 @@ void TIcon::MakeImage() {
     if (largestSide_) image_ = CreateIconImage(image_.Colour, image_.Mask, width_, height_);
     return;
   }
+  if (apartBytes_.Valid()) {
+    const TDecoderReply reply = DecodeApart(apartBytes_, {.Job = TDecoderJob::MakeIcon});
+    RaiseAnswerFailure(reply.Answer);
+    TIconImage image{TakeAnswerBitmap(reply, 0), TakeAnswerBitmap(reply, 1)};
+    // The window draws only what it asked for: an icon of the chosen size,
+    // 32-bit colours and a mask of the same size or none.
+    if (image.Colour.Width() != width_ || image.Colour.Height() != height_ || image.Colour.BitsPerPixel() != 32 ||
+        (!image.Mask.Empty() && (image.Mask.BitsPerPixel() != 1 || image.Mask.Width() != width_ ||
+                                 image.Mask.Height() != height_)))
+      throw EInvalidGraphic("The picture decoder gave an answer that is not valid");
+    image_ = std::move(image);
+    return;
+  }
   auto entry = ShownEntry();
   if (!entry) throw EOutOfResources(SOutOfResources);
   image_ = MakeIconImage(data_.data(), data_.size(), *entry);
 }
 
-void TIcon::Draw(TCanvas& canvas, const TRect& rect) {
-  if (!loaded_) return;
-  if (state_ == TImageState::NotMade) {
+const TIconImage& TIcon::Image() {
+  if (loaded_ && state_ == TImageState::NotMade) {
     // An icon that could not be made stays failed: its error is shown once,
     // and later paints draw nothing rather than raise the same error again
     // at every repaint of the pane.
@@ -89,7 +127,12 @@ void TIcon::Draw(TCanvas& canvas, const TRect& rect) {
     MakeImage();
     state_ = TImageState::Made;
   }
-  if (state_ == TImageState::Made) canvas.DrawIcon(rect.Left, rect.Top, image_);
+  return image_;
+}
+
+void TIcon::Draw(TCanvas& canvas, const TRect& rect) {
+  const TIconImage& image = Image();
+  if (state_ == TImageState::Made) canvas.DrawIcon(rect.Left, rect.Top, image);
 }
 
 }  // namespace vcl

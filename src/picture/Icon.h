@@ -8,6 +8,7 @@
 
 #include "picture/Graphic.h"
 #include "picture/IconDirectory.h"
+#include "platform/apart/SealedMemory.h"
 #include "platform/icon/IconImage.h"
 
 namespace vcl {
@@ -42,9 +43,16 @@ class TIcon : public TGraphic {
   // an image that cannot be made is reported.
   bool Empty() const override { return !loaded_; }
 
+  // The file's type field: 0 for the standard icon, 1 for an icon file.
+  std::uint16_t FileType() const { return type_; }
+  // The icon as drawn: made at the first call, as the first draw makes it,
+  // raising what that raises; empty after a failure, and while nothing is loaded.
+  const TIconImage& Image();
+
  private:
   enum class TImageState { NotMade, Made, Failed };
 
+  void LoadApart(TStream& stream);
   void MakeImage();
   // The entry whose image the icon shows, at the size it is made: from the
   // directory of data_, or nothing when the directory allows no choice.
@@ -52,6 +60,9 @@ class TIcon : public TGraphic {
   void SetSizeFromEntry();
 
   std::vector<std::uint8_t> data_;
+  // A file loaded in a process that decodes apart: its bytes, which only a
+  // decoder reads.
+  TSealedMemory apartBytes_;
   bool loaded_ = false;
   std::uint16_t type_ = 0;
   int width_ = 0, height_ = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "picture/DecodeApart.h"
 #include "platform/system/ByteReader.h"
 
 namespace vcl {
@@ -20,7 +21,10 @@ TJPEGPixelFormat JPEGDefaultPixelFormat() { return defaultPixelFormat; }
 
 TJPEGImage::TJPEGImage() : pixelFormat_(defaultPixelFormat) {}
 
-void TJPEGImage::LoadFromStream(TStream& stream) { Load(stream.ReadRestToBuffer()); }
+void TJPEGImage::LoadFromStream(TStream& stream) {
+  if (PicturesDecodedApart()) LoadApart(stream);
+  else Load(stream.ReadRestToBuffer());
+}
 
 void TJPEGImage::ReadData(TStream& stream) {
   std::uint8_t field[4];
@@ -43,6 +47,7 @@ void TJPEGImage::Load(TBigBuffer bytes) {
   bitmap_.reset();
   decodeFailed_ = false;
   width_ = height_ = 0;
+  apartBytes_ = TSealedMemory();
   data_ = std::move(bytes);
   if (data_.Size() == 0) return;
   TJpegDecoder decoder(Data(), data_.Size());
@@ -51,8 +56,45 @@ void TJPEGImage::Load(TBigBuffer bytes) {
   height_ = header.Height;
 }
 
+// The stored picture of the window's description is the program's own and is
+// read here; a file is read by decoders only.
+void TJPEGImage::LoadApart(TStream& stream) {
+  TSealedMemory bytes = TSealedMemory::ReadRest(stream);
+  int width = 0, height = 0;
+  if (bytes.Size() > 0) {
+    const TDecoderReply reply = vcl::DecodeApart(bytes, {.Job = TDecoderJob::ReadJpegHeader});
+    RaiseAnswerFailure(reply.Answer);
+    width = reply.Answer.Width;
+    height = reply.Answer.Height;
+  }
+  bitmap_.reset();
+  decodeFailed_ = false;
+  data_ = TBigBuffer();
+  apartBytes_ = std::move(bytes);
+  width_ = width;
+  height_ = height;
+}
+
+bool TJPEGImage::DecodeApart() {
+  TDecoderRequest request{.Job = TDecoderJob::DecodeJpeg};
+  request.PixelFormat = pixelFormat_ == TJPEGPixelFormat::jf8Bit ? 1 : 0;
+  const TDecoderReply reply = vcl::DecodeApart(apartBytes_, request);
+  // What decoding stored stays, also when it failed part way.
+  if (reply.Answer.BitmapCount > 0) bitmap_->SetDib(TakeAnswerBitmap(reply, 0));
+  RaiseAnswerFailure(reply.Answer);
+  return reply.Answer.MadePalette != 0;
+}
+
 TBitmap& TJPEGImage::Bitmap() {
   if (bitmap_) return *bitmap_;
+  if (apartBytes_.Valid()) {
+    bitmap_ = std::make_unique<TBitmap>();
+    decodeFailed_ = true;
+    const bool madePalette = DecodeApart();
+    decodeFailed_ = false;
+    if (madePalette) Changed();
+    return *bitmap_;
+  }
   // The bitmap stays whatever happens below; a failure is not tried again.
   bitmap_ = std::make_unique<TBitmap>();
   decodeFailed_ = true;
@@ -73,7 +115,7 @@ int TJPEGImage::Height() const { return bitmap_ ? bitmap_->Dib().Height() : heig
 
 TJPEGImage::TState TJPEGImage::State() const {
   if (bitmap_) return decodeFailed_ ? TState::DecodeFailed : TState::Decoded;
-  return data_.Size() == 0 ? TState::Empty : TState::Loaded;
+  return ByteCount() == 0 ? TState::Empty : TState::Loaded;
 }
 
 }  // namespace vcl

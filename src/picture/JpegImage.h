@@ -9,6 +9,7 @@
 #include "picture/Graphic.h"
 #include "picture/JpegDecoder.h"
 #include "picture/JpegErrors.h"
+#include "platform/apart/SealedMemory.h"
 #include "platform/memory/BigBuffer.h"
 
 namespace vcl {
@@ -48,9 +49,16 @@ class TJPEGImage : public TGraphic {
 
  private:
   void Load(TBigBuffer bytes);
+  void LoadApart(TStream& stream);
+  // Decodes in a decoder into bitmap_; returns whether a palette was made.
+  bool DecodeApart();
   const std::uint8_t* Data() const { return reinterpret_cast<const std::uint8_t*>(data_.Data()); }
+  std::size_t ByteCount() const { return apartBytes_.Valid() ? apartBytes_.Size() : data_.Size(); }
 
   TBigBuffer data_;
+  // A file loaded in a process that decodes apart: its bytes, which only a
+  // decoder reads.
+  TSealedMemory apartBytes_;
   int width_ = 0, height_ = 0;
   TJPEGPixelFormat pixelFormat_;
   std::unique_ptr<TBitmap> bitmap_;

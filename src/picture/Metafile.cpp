@@ -1,9 +1,11 @@
 #include "picture/Metafile.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "picture/DecodeApart.h"
 #include "platform/metafile/RecordTypes.h"
 #include "platform/system/ByteReader.h"
 #include "platform/system/Exceptions.h"
@@ -27,6 +29,10 @@ const TGraphicClassInfo TMetafile::Class{"TMetafile", nullptr, &CreateGraphic<TM
 TMetafile::TMetafile() { SetTransparent(true); }
 
 void TMetafile::LoadFromStream(TStream& stream) {
+  if (PicturesDecodedApart()) {
+    LoadApart(stream);
+    return;
+  }
   // The content decides, not the file's extension: a look at the first 100
   // bytes tells an enhanced metafile from a placeable one.
   const std::int64_t start = stream.Position();
@@ -83,7 +89,54 @@ void TMetafile::ReadPlaceable(TStream& stream) {
   metafile_ = std::move(second);
 }
 
+void TMetafile::LoadApart(TStream& stream) {
+  TSealedMemory bytes = TSealedMemory::ReadRest(stream);
+  const TDecoderReply reply = DecodeApart(bytes, {.Job = TDecoderJob::ReadMetafile});
+  RaiseAnswerFailure(reply.Answer);
+  metafile_.reset();
+  apartBytes_ = std::move(bytes);
+  apartWidth_ = reply.Answer.Width;
+  apartHeight_ = reply.Answer.Height;
+  played_ = TPlayed();
+}
+
+// A decoder plays the metafile onto a surface of the rectangle's device
+// pixels, filled with what the canvas shows under a picture, so that raster
+// operations meet what they meet on the canvas itself; the window copies the
+// result in. The rectangle's right and bottom edges move in as below.
+void TMetafile::DrawApart(TCanvas& canvas, const TRect& rect) {
+  if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  const double scale = canvas.DeviceScale();
+  const TColor background = canvas.Background();
+  if (played_.Width != rect.Width() || played_.Height != rect.Height() || played_.DeviceScale != scale ||
+      played_.Background != background) {
+    // A play that fails is not tried again at this size: its error shows once.
+    played_ = TPlayed{rect.Width(), rect.Height(), scale, background, TDib()};
+    TDecoderRequest request{.Job = TDecoderJob::PlayMetafile};
+    request.Width = rect.Width();
+    request.Height = rect.Height();
+    request.DeviceScale = scale;
+    request.Background = background;
+    request.Right = rect.Width() - 1;
+    request.Bottom = rect.Height() - 1;
+    const TDecoderReply reply = DecodeApart(apartBytes_, request);
+    RaiseAnswerFailure(reply.Answer);
+    TDib pixels = TakeAnswerBitmap(reply, 0);
+    // The device pixels of a canvas of the rectangle's size, and nothing else.
+    const auto deviceSide = [scale](int side) { return static_cast<int>(std::ceil(side * scale)); };
+    if (pixels.BitsPerPixel() != 32 || pixels.Width() != deviceSide(rect.Width()) ||
+        pixels.Height() != deviceSide(rect.Height()))
+      throw EInvalidGraphic("The picture decoder gave an answer that is not valid");
+    played_.Pixels = std::move(pixels);
+  }
+  canvas.DrawDevicePixels(rect, played_.Pixels);
+}
+
 void TMetafile::Draw(TCanvas& canvas, const TRect& rect) {
+  if (apartBytes_.Valid()) {
+    DrawApart(canvas, rect);
+    return;
+  }
   if (!metafile_) return;
   canvas.PlayEnhMetaFile(*metafile_, {rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1});
 }

@@ -25,9 +25,11 @@ FLOORS = {
     "encoding": 1,  # code page, line breaks, UTF-8, byte scans
     "system": 2,  # errors, files, streams, system error codes, time limit
     "vcl": 3,  # the faces the program's code sees
+    "confine": 3,  # confining a process: seccomp, Landlock, limits
     "dib": 4,  # device-independent bitmaps, stretching, palettes
     "icon": 5,  # icons made for the window system
     "metafile": 5,  # metafile records and their walk
+    "apart": 5,  # the window's side of the picture decoders: processes, sealed memory
     "textpane": 6,  # the text pane widget
     "metafile/qt": 6,  # the metafile record players
     "qt": 7,  # the Qt implementation of the faces

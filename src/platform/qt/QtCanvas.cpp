@@ -1,6 +1,8 @@
 #include "platform/qt/QtCanvas.h"
 
+#include <QWidget>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/dib/Dib.h"
@@ -9,6 +11,8 @@
 #include "platform/metafile/qt/MetafilePlayer.h"
 
 namespace vcl {
+
+TDib TCanvas::DevicePixels() const { return TDib(); }
 
 std::unique_ptr<TCanvas> TCanvas::CreateImageCanvas(int width, int height, TColor background, double deviceScale) {
   return std::make_unique<TQtCanvas>(width, height, background, deviceScale);
@@ -57,6 +61,7 @@ TQtCanvas::TQtCanvas(int width, int height, TColor background, double deviceScal
                  QImage::Format_RGB32);
   image_->setDevicePixelRatio(deviceScale);
   image_->fill(ToQColor(background));
+  background_ = ColorToRGB(background);
   ownPainter_.emplace(&*image_);
   painter_ = &*ownPainter_;
 }
@@ -138,6 +143,34 @@ void TQtCanvas::PlayEnhMetaFile(const TMetafileData& metafile, const TRect& rect
   PlayMetafile(*painter_, metafile,
                {device.Floor(rect.Left), device.Floor(rect.Top), device.Ceil(rect.Right + 1) - 1,
                 device.Ceil(rect.Bottom + 1) - 1});
+}
+
+double TQtCanvas::DeviceScale() const { return vcl::DeviceScale(*painter_); }
+
+TColor TQtCanvas::Background() const {
+  if (image_) return background_;
+  // A widget clears its area to the colour of its background role first.
+  const auto* widget = dynamic_cast<const QWidget*>(painter_->device());
+  if (!widget) return TCanvas::Background();
+  const QColor colour = widget->palette().color(widget->backgroundRole());
+  return static_cast<TColor>(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
+}
+
+void TQtCanvas::DrawDevicePixels(const TRect& rect, const TDib& pixels) {
+  if (!Drawable() || pixels.Empty() || pixels.BitsPerPixel() != 32) return;
+  TDevicePixels device(*painter_);
+  const QImage image(pixels.ScanLine(0), pixels.Width(), pixels.Height(), static_cast<qsizetype>(pixels.RowBytes()),
+                     QImage::Format_RGB32);
+  painter_->drawImage(QPoint(device.Floor(rect.Left), device.Floor(rect.Top)), image);
+}
+
+TDib TQtCanvas::DevicePixels() const {
+  if (!image_) return TDib();
+  TDib pixels(image_->width(), image_->height(), 32);
+  const QImage rgb = image_->convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); ++y)
+    std::memcpy(pixels.ScanLine(y), rgb.constScanLine(y), static_cast<std::size_t>(rgb.width()) * 4);
+  return pixels;
 }
 
 std::uint32_t TQtCanvas::Pixel(int x, int y) const {

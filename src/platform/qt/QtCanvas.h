@@ -21,6 +21,10 @@ class TQtCanvas : public TCanvas {
   void DrawIcon(int x, int y, const TIconImage& icon) override;
   void PlayEnhMetaFile(const TMetafileData& metafile, const TRect& rect) override;
   std::uint32_t Pixel(int x, int y) const override;
+  double DeviceScale() const override;
+  TColor Background() const override;
+  void DrawDevicePixels(const TRect& rect, const TDib& pixels) override;
+  TDib DevicePixels() const override;
 
   QPainter& Painter() { return *painter_; }
   const QImage* Image() const { return image_ ? &*image_ : nullptr; }
@@ -28,6 +32,7 @@ class TQtCanvas : public TCanvas {
  private:
   bool Drawable() const;
   std::optional<QImage> image_;
+  TColor background_ = 0;
   std::optional<QPainter> ownPainter_;
   QPainter* painter_;
 };

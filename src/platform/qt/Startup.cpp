@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/apart/DecoderProcess.h"
 #include "platform/encoding/CodePage.h"
 #include "platform/qt/SystemTranslations.h"
 #include "platform/system/Exceptions.h"
@@ -115,6 +116,9 @@ int RunProgram(const std::function<void()>& initialize, const std::function<void
   QApplication qtApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   InstallSystemTranslations();
+  // The window holds the user's display, files and buses: the pictures it
+  // loads are read in confined decoders, never here.
+  SetPicturesDecodedApart(true);
 
   int exitCode = 0;
   {

@@ -31,7 +31,7 @@ class TStream {
   // bytes read holds anything until its owner writes it.
   TBigBuffer ReadRestToBuffer(std::size_t capacity = 0);
 
- private:
+  // The bytes from the position to the end as the size says now.
   std::size_t BytesLeft() const;
   // Reads until `count` bytes are in or the stream ends; returns how many came.
   std::size_t ReadUpTo(void* buffer, std::size_t count);

@@ -1,7 +1,8 @@
 #pragma once
 // The drawing surface that pictures draw into: the picture pane while it paints,
 // or an image of its own (tests, benchmarks, fuzzing). An interface: the pane's
-// canvas is qt/QtCanvas.cpp, the image's qt/ImageCanvas.cpp.
+// canvas is qt/QtCanvas.cpp, the image's qt/ImageCanvas.cpp; the defaults below
+// are in qt/QtCanvas.cpp too.
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,20 @@ class TCanvas {
 
   // 0xAARRGGBB of one pixel of an image canvas (tests); 0 elsewhere.
   virtual std::uint32_t Pixel(int x, int y) const = 0;
+
+  // What a picture drawn elsewhere and copied in needs to look as if drawn
+  // here: device pixels per logical pixel, and the colour (0x00BBGGRR) that
+  // shows where a picture draws nothing.
+  virtual double DeviceScale() const { return 1.0; }
+  virtual TColor Background() const { return ColorToRGB(clWindow); }
+  // Copies a 32-bit bitmap of exactly the device pixels under `rect` (as a
+  // canvas of rect's size at DeviceScale() has them) to their place, pixel
+  // for pixel.
+  virtual void DrawDevicePixels(const TRect& rect, const TDib& pixels) {
+    StretchDraw(rect, pixels, TStretchMode::ColorOnColor);
+  }
+  // An image canvas's device pixels as a 32-bit bitmap; empty elsewhere.
+  virtual TDib DevicePixels() const;
 };
 
 }  // namespace vcl

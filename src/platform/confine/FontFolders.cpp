@@ -1,0 +1,30 @@
+#include "platform/confine/FontFolders.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace vcl {
+
+namespace {
+
+void AddAll(FcStrList* list, std::vector<std::string>& folders) {
+  if (!list) return;
+  while (const FcChar8* folder = FcStrListNext(list)) folders.emplace_back(reinterpret_cast<const char*>(folder));
+  FcStrListDone(list);
+}
+
+}  // namespace
+
+std::vector<std::string> FontFolders() {
+  std::vector<std::string> folders;
+  FcConfig* config = FcConfigGetCurrent();
+  if (!config) return folders;
+  AddAll(FcConfigGetFontDirs(config), folders);
+  AddAll(FcConfigGetCacheDirs(config), folders);
+  AddAll(FcConfigGetConfigDirs(config), folders);
+  // The configuration's own files, read again when the library checks
+  // whether its fonts changed.
+  folders.emplace_back("/etc/fonts");
+  return folders;
+}
+
+}  // namespace vcl
