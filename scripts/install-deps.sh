@@ -16,6 +16,7 @@ packages=(
   qt6-translations-l10n locales
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   bubblewrap python3-seccomp
+  libseccomp-dev libfontconfig-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Presses Return (through XTEST, as a user's key) and follows the program's
-CPU time, read every 2 ms from its threads, until it has gone still: grown by
+CPU time, read every 2 ms from its threads and from the picture decoders it
+starts, until it has gone still: grown by
 less than IDLE_NS in the last second. An idle program is not quite still (the
 caret blinks, a millisecond or two a second); that last second's pace is taken
 as the idle one, and the load ended at the first reading that the idle pace,
@@ -23,7 +24,7 @@ SLACK_NS = 2_000_000
 STILL_S = 1.0
 
 
-def cpu_ns(pid):
+def own_cpu_ns(pid):
     total = 0
     for path in glob.glob(f"/proc/{pid}/task/*/schedstat"):
         try:
@@ -32,6 +33,30 @@ def cpu_ns(pid):
         except (OSError, ValueError, IndexError):
             pass  # a thread that ended between the listing and the read
     return total
+
+
+# The picture decoders the program starts work for it: their time counts as
+# its own. A decoder lives for one job; the last reading of each is kept.
+decoders_ns = {}
+
+
+def children(pid):
+    found = []
+    for path in glob.glob(f"/proc/{pid}/task/*/children"):
+        try:
+            with open(path) as f:
+                found += [int(c) for c in f.read().split()]
+        except (OSError, ValueError):
+            pass
+    return found
+
+
+def cpu_ns(pid):
+    for child in children(pid):
+        used = own_cpu_ns(child)
+        if used:
+            decoders_ns[child] = max(used, decoders_ns.get(child, 0))
+    return own_cpu_ns(pid) + sum(decoders_ns.values())
 
 
 def status_kb(pid, field):

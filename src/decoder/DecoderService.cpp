@@ -15,7 +15,6 @@
 #include "platform/apart/DecoderProcess.h"
 #include "platform/apart/DibTransfer.h"
 #include "platform/confine/Confinement.h"
-#include "platform/confine/FontFolders.h"
 #include "platform/system/Exceptions.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Startup.h"
@@ -24,14 +23,12 @@ namespace vcl {
 
 namespace {
 
-// Room for the largest picture the readers accept (a bitmap of 2 GiB of
-// pixels, a JPEG decoder's 1 GiB of working memory and its bitmap), the
-// libraries, and the picture's bytes mapped once.
-constexpr std::uint64_t AddressSpaceBase = std::uint64_t{4} << 30;
 // The largest surface a metafile is played onto, in device pixels a side.
 constexpr int MaxSurfaceSide = 16384;
 
-bool ReceiveRequest(int socket, TDecoderRequest& request, TSealedMemory& picture) {
+}  // namespace
+
+bool ReceiveDecoderRequest(int socket, TDecoderRequest& request, TSealedMemory& picture) {
   char buffer[sizeof request + 1];
   iovec part{buffer, sizeof buffer};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
@@ -55,7 +52,7 @@ bool ReceiveRequest(int socket, TDecoderRequest& request, TSealedMemory& picture
   return request.Magic == DecoderProtocolMagic;
 }
 
-bool SendAnswer(int socket, const TDecoderAnswer& answer, const TSealedMemory& pixels) {
+bool SendDecoderAnswer(int socket, const TDecoderAnswer& answer, const TSealedMemory& pixels) {
   iovec part{const_cast<TDecoderAnswer*>(&answer), sizeof answer};
   alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
   msghdr message{};
@@ -77,19 +74,13 @@ bool SendAnswer(int socket, const TDecoderAnswer& answer, const TSealedMemory& p
   return n == static_cast<ssize_t>(sizeof answer);
 }
 
+namespace {
+
 void SetFailure(TDecoderAnswer& answer, const char* kind, const std::string& message, int code) {
   answer.Failed = 1;
   std::strncpy(answer.FailureClass, kind, sizeof answer.FailureClass - 1);
   std::strncpy(answer.FailureMessage, message.c_str(), sizeof answer.FailureMessage - 1);
   answer.FailureCode = code;
-}
-
-TConfinement ConfinementFor(const TDecoderRequest& request, std::size_t pictureBytes) {
-  TConfinement confinement;
-  confinement.ProcessorSeconds = DecoderProcessorSeconds;
-  if (AddressSpaceLimitWorks) confinement.AddressSpaceBytes = AddressSpaceBase + pictureBytes;
-  if (request.Job == TDecoderJob::PlayMetafile) confinement.ReadOnlyFolders = FontFolders();
-  return confinement;
 }
 
 class TJob {
@@ -187,7 +178,7 @@ int Serve(int socket, const TDecoderRequest& request, const TSealedMemory& pictu
   TSealedMemory pixels;
   try {
     // A decoder that cannot be confined reads nothing: the window shows why.
-    Confine(ConfinementFor(request, picture.Size()));
+    Confine(DecoderConfinement(request.Job, picture.Size()));
     pixels = TSealedMemory::Create("velmora-pixels");
     const TSealedMemory::TView view = picture.Map();
     TJob(request, view, answer, pixels).Run();
@@ -209,15 +200,19 @@ int Serve(int socket, const TDecoderRequest& request, const TSealedMemory& pictu
       return 1;
     }
   }
-  return SendAnswer(socket, answer, pixels) ? 0 : 1;
+  return SendDecoderAnswer(socket, answer, pixels) ? 0 : 1;
 }
 
 }  // namespace
 
+TConfinement DecoderConfinement(TDecoderJob job, std::size_t pictureBytes) {
+  return PictureReaderConfinement(pictureBytes, job == TDecoderJob::PlayMetafile);
+}
+
 int ServeDecoderRequest(int socket) {
   TDecoderRequest request;
   TSealedMemory picture;
-  if (!ReceiveRequest(socket, request, picture)) return 2;
+  if (!ReceiveDecoderRequest(socket, request, picture)) return 2;
   // Playing draws text: Qt and the font library are set up before the
   // process is confined, as they read their plug-ins and configuration.
   if (request.Job == TDecoderJob::PlayMetafile)

@@ -16,11 +16,15 @@ void TPicture::Changed() {
   if (OnChange) OnChange();
 }
 
-void TPicture::LoadFromFile(const std::string& fileName) {
-  std::string extension = ExtractFileExtension(fileName);
+TGraphicClass TPicture::KindOfFile(const std::string& fileName) {
+  const std::string extension = ExtractFileExtension(fileName);
   TGraphicClass kind = GetFileFormats().FindExt(extension);
   if (!kind) throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
-  std::unique_ptr<TGraphic> picture = kind->Create();
+  return kind;
+}
+
+void TPicture::LoadFromFile(const std::string& fileName) {
+  std::unique_ptr<TGraphic> picture = KindOfFile(fileName)->Create();
   {
     TFileStream stream(fileName);  // closed when the block ends, on every path
     picture->LoadFromStream(stream);

@@ -16,6 +16,9 @@ class TPicture : public TPictureBase {
   // Frees the previous picture, installs the new one and tells the pane.
   void SetGraphic(std::unique_ptr<TGraphic> graphic);
 
+  // The kind the file name's extension names; an extension without a kind
+  // raises EInvalidGraphic "Unknown picture file extension (.%s)".
+  static TGraphicClass KindOfFile(const std::string& fileName);
   // Loads a picture of the kind the extension names; on any failure the
   // current picture stays and the pane is not told of a change.
   void LoadFromFile(const std::string& fileName) override;

@@ -1,12 +1,26 @@
 #include "thumbnailer/Thumbnail.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 
 #include "picture/Icon.h"
 #include "picture/JpegImage.h"
 #include "picture/Metafile.h"
 #include "picture/Picture.h"
+#include "platform/apart/SealedMemory.h"
+#include "platform/confine/Confinement.h"
 #include "platform/system/Exceptions.h"
+#include "platform/system/FileCreate.h"
+#include "platform/system/SystemErrors.h"
+#include "platform/vcl/Startup.h"
 #include "platform/system/TimeLimit.h"
 
 namespace vcl {
@@ -15,6 +29,11 @@ namespace {
 
 bool IsKind(const TGraphic& picture, const TGraphicClassInfo& kind) {
   return picture.ClassType()->InheritsFrom(&kind);
+}
+
+std::string ProgramName() {
+  const std::string exe = ProgramFileName();
+  return exe.substr(exe.find_last_of('/') + 1);
 }
 
 int ParseSide(const std::string& text) {
@@ -53,25 +72,66 @@ std::unique_ptr<TImageCanvas> DrawThumbnail(TGraphic& picture, int side) {
   return canvas;
 }
 
-int RunThumbnailer(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 3) throw EInvalidOperation("usage: velmora-thumbnailer SIZE INPUT OUTPUT");
-  const int side = ParseSide(arguments[0]);
-  const std::string& input = arguments[1];
-  const std::string& output = arguments[2];
+namespace {
 
-  // A thumbnail is a true-colour picture, whatever the screen.
-  RegisterJPEGKind(24);
-  TPicture picture;
-  std::unique_ptr<TImageCanvas> thumbnail;
-  {
-    TTimeLimit limit(ThumbnailSeconds,
-                     "velmora-thumbnailer: Picture not drawn within " + std::to_string(ThumbnailSeconds) + " seconds");
-    picture.LoadFromFile(input);
-    thumbnail = DrawThumbnail(*picture.Graphic(), side);
+// Reads the picture and draws its thumbnail in a child of its own that is
+// confined before it reads a byte, and returns the thumbnail as PNG bytes.
+// The child reports its own failures on standard error and ends with 1;
+// that ends the thumbnailer with 1 too.
+std::vector<std::uint8_t> DrawConfined(int side, const std::string& input) {
+  TSealedMemory png = TSealedMemory::Create("velmora-thumbnail");
+  std::fflush(stderr);
+  const pid_t child = ::fork();
+  if (child < 0) RaiseLastOSError(ErrnoToSystemCode(errno));
+  if (child == 0) {
+    // Qt, the font library and the JPEG kind start here, in the child: the
+    // thumbnailer itself holds no more than the files it was given.
+    ::_exit(RunWithoutDisplay([&] {
+      TTimeLimit limit(ThumbnailSeconds,
+                       ProgramName() + ": Picture not drawn within " + std::to_string(ThumbnailSeconds) + " seconds");
+      // A thumbnail is a true-colour picture, whatever the screen.
+      RegisterJPEGKind(24);
+      std::unique_ptr<TGraphic> picture = TPicture::KindOfFile(input)->Create();
+      TFileStream stream(input);
+      Confine(PictureReaderConfinement(static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)), true));
+      picture->LoadFromStream(stream);
+      const std::vector<std::uint8_t> bytes = DrawThumbnail(*picture, side)->PngBytes();
+      png.Append(bytes.data(), bytes.size());
+      return 0;
+    }));
   }
-  thumbnail->SaveToPngFile(output);
-  UnregisterJPEGKind();
-  return 0;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) ::_exit(1);  // the child said why
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    if (signal == SIGXCPU) throw EInvalidGraphic("Picture not drawn: it took too long");
+    if (signal == SIGSYS) throw EInvalidGraphic("Picture not drawn: its reader asked the system for something it may not do");
+    throw EInvalidGraphic(std::string("Picture not drawn: ") + ::strsignal(signal));
+  }
+  struct stat written {};
+  if (::fstat(png.Descriptor(), &written) != 0 || written.st_size <= 0) throw EInvalidGraphic("Picture not drawn");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(written.st_size));
+  if (::pread(png.Descriptor(), bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+    throw EInvalidGraphic("Picture not drawn");
+  return bytes;
+}
+
+}  // namespace
+
+int RunThumbnailer(const std::vector<std::string>& arguments) {
+  try {
+    if (arguments.size() != 3) throw EInvalidOperation("usage: velmora-thumbnailer SIZE INPUT OUTPUT");
+    const int side = ParseSide(arguments[0]);
+    const std::vector<std::uint8_t> png = DrawConfined(side, arguments[1]);
+    WriteWholeFile(arguments[2], png.data(), png.size());
+    return 0;
+  } catch (const Exception& e) {
+    ExitWithMessage(e.Message());
+  } catch (const std::bad_alloc&) {
+    ExitWithMessage(SOutOfMemory);
+  }
 }
 
 }  // namespace vcl

@@ -34,8 +34,10 @@ std::unique_ptr<TImageCanvas> DrawThumbnail(TGraphic& picture, int side);
 
 // `velmora-thumbnailer SIZE INPUT OUTPUT`: reads INPUT with the kind its
 // extension chooses (an icon shows its largest image), and writes its
-// thumbnail of SIZE pixels (1 to MaxThumbnailSide) to OUTPUT as PNG. Returns
-// 0; every failure is raised, and no output is written then.
+// thumbnail of SIZE pixels (1 to MaxThumbnailSide) to OUTPUT as PNG. The
+// reading and drawing run in a child confined as the window's decoders are,
+// before it reads a byte. Returns 0; a failure prints "velmora-thumbnailer:
+// <message>" and ends the process with 1, and no output is written then.
 int RunThumbnailer(const std::vector<std::string>& arguments);
 
 }  // namespace vcl

@@ -2,10 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/vcl/Startup.h"
 #include "thumbnailer/Thumbnail.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  return vcl::RunWithoutDisplay([&] { return vcl::RunThumbnailer(arguments); });
+  return vcl::RunThumbnailer(arguments);
 }

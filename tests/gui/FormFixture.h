@@ -21,6 +21,7 @@
 
 #include "FormaGlowna.h"
 #include "app/ProgramParts.h"
+#include "platform/apart/DecoderProcess.h"
 #include "platform/vcl/Forms.h"
 
 namespace velmora_test {
@@ -68,12 +69,17 @@ class FormTest : public ::testing::Test {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
     app_ = new vcl::TApplication("/usr/bin/velmora");
+    // As the program's start-up does: pictures go to the decoder built
+    // beside the program.
+    vcl::SetDecoderFileName(VELMORA_DECODER);
+    vcl::SetPicturesDecodedApart(true);
     vcl::RegisterProgramParts(24);
     app_->CreateForm(Form1);
     Form1->Show();
     QApplication::processEvents();
   }
   void TearDown() override {
+    vcl::SetPicturesDecodedApart(false);
     delete app_;
     Form1 = nullptr;
     vcl::UnregisterProgramParts();

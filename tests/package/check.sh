@@ -34,11 +34,13 @@ echo "== the package lists exactly the installed files"
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./||' | sed '/^$/d' | sort >"$work/packaged.txt"
 diff -u "$work/installed.txt" "$work/packaged.txt" || fail "the package's files differ from the installed ones"
 grep -qx 'usr/bin/velmora' "$work/packaged.txt" || fail "no usr/bin/velmora"
+# The program finds its picture decoder in the package's folder for helpers.
+grep -qx 'usr/libexec/velmora/velmora-decoder' "$work/packaged.txt" || fail "no usr/libexec/velmora/velmora-decoder"
 
 echo "== control fields"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for p in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins qt6-wayland libjpeg62-turbo fonts-dejavu-core; do
+for p in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins qt6-wayland libjpeg62-turbo libseccomp2 fonts-dejavu-core; do
   [[ ", $depends," == *", $p "* || ", $depends," == *", $p,"* ]] || fail "Depends does not name $p"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
@@ -50,7 +52,9 @@ done
 
 echo "== nothing of the build folder"
 if grep -rlaF -e "$build" -e "$source_dir" "$root"; then fail "the files above name the build or source folder"; fi
-if readelf -d "$root/usr/bin/velmora" | grep -E 'RPATH|RUNPATH'; then fail "the program carries a library search path"; fi
+for program in usr/bin/velmora usr/libexec/velmora/velmora-decoder; do
+  if readelf -d "$root/$program" | grep -E 'RPATH|RUNPATH'; then fail "$program carries a library search path"; fi
+done
 
 echo "== desktop entry"
 desktop=$(only "$root"/usr/share/applications/*.desktop)

@@ -32,7 +32,7 @@ TEST(RefusedPaintDevice, EveryDrawingIsSkippedWithoutAskingQt) {
   ASSERT_FALSE(painter.isActive());
   g_messages.clear();
 
-  vcl::TQtCanvas canvas(painter);
+  vcl::TQtCanvas canvas(painter, vcl::clWhite);
   vcl::TDib bitmap(4, 4, 24);
   auto metafile = mftest::Load(mftest::TEmfWriter().Brush(1, 0, mftest::Rgb(255, 0, 0)).Rect(1, 1, 50, 50).Finish());
   canvas.FillRect({0, 0, 10, 10}, vcl::clWhite);

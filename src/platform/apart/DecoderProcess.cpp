@@ -24,6 +24,8 @@ namespace {
 
 bool g_apart = false;
 std::string g_decoderFileName;
+std::function<void(int, TDecoderJob, TDecoderStage)> g_watcher;
+unsigned g_waitSeconds = DecoderWaitSeconds;
 
 // The descriptor a decoder finds its socket on.
 constexpr int DecoderSocket = 3;
@@ -210,7 +212,7 @@ class TDecoderChild {
     const int status = Reap();
     if (WIFSIGNALED(status)) {
       const int signal = WTERMSIG(status);
-      if (signal == SIGXCPU || signal == SIGKILL) Fail("ran out of time");
+      if (signal == SIGXCPU) Fail("ran out of time");
       if (signal == SIGSYS) Fail("was stopped: it asked the system for something it may not do");
       Fail("failed: " + std::string(::strsignal(signal)));
     }
@@ -225,6 +227,9 @@ class TDecoderChild {
 
   pid_t pid_ = 0;
   int socket_ = -1;
+
+ public:
+  int ProcessId() const { return pid_; }
 };
 
 bool Executable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
@@ -246,12 +251,20 @@ std::string DecoderFileName() {
 
 void SetDecoderFileName(std::string fileName) { g_decoderFileName = std::move(fileName); }
 
+void SetDecoderWatcher(std::function<void(int, TDecoderJob, TDecoderStage)> watcher) {
+  g_watcher = std::move(watcher);
+}
+
+void SetDecoderWaitSeconds(unsigned seconds) { g_waitSeconds = seconds ? seconds : DecoderWaitSeconds; }
+
 TDecoderReply AskDecoder(const TDecoderRequest& request, const TSealedMemory& picture) {
-  const std::int64_t deadline = NowMilliseconds() + std::int64_t{DecoderWaitSeconds} * 1000;
+  const std::int64_t deadline = NowMilliseconds() + std::int64_t{g_waitSeconds} * 1000;
   TDecoderChild child;
   child.Start();
   child.Send(request, picture);
+  if (g_watcher) g_watcher(child.ProcessId(), request.Job, TDecoderStage::RequestSent);
   TDecoderReply reply = child.Receive(deadline);
+  if (g_watcher) g_watcher(child.ProcessId(), request.Job, TDecoderStage::Answered);
   child.Finish(NowMilliseconds() + 2000);
   return reply;
 }

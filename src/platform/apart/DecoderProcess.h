@@ -3,10 +3,12 @@
 // decoder process (velmora-decoder, installed beside the program), which is
 // handed the picture's bytes in sealed memory and answers once; then it ends.
 // No decoder runs until a picture needs one, and none is left behind.
+#include <functional>
 #include <string>
 
 #include "platform/apart/DecoderProtocol.h"
 #include "platform/apart/SealedMemory.h"
+#include "platform/confine/Confinement.h"
 
 namespace vcl {
 
@@ -21,9 +23,16 @@ void SetPicturesDecodedApart(bool apart);
 std::string DecoderFileName();
 void SetDecoderFileName(std::string fileName);
 
-// How long a decoder may compute, and how long the window waits for it.
-inline constexpr unsigned DecoderProcessorSeconds = 30;
-inline constexpr unsigned DecoderWaitSeconds = DecoderProcessorSeconds + 15;
+// How long the window waits for a decoder: longer than it may compute.
+inline constexpr unsigned DecoderWaitSeconds = PictureReaderSeconds + 15;
+
+// Tests watch the decoders: `watcher` is called with a decoder's process id
+// once its request is sent, and again once its answer is in, before it is
+// reaped. None by default.
+enum class TDecoderStage { RequestSent, Answered };
+void SetDecoderWatcher(std::function<void(int processId, TDecoderJob job, TDecoderStage stage)> watcher);
+// How long the window waits for an answer (tests shorten it); 0 restores it.
+void SetDecoderWaitSeconds(unsigned seconds);
 
 struct TDecoderReply {
   TDecoderAnswer Answer;

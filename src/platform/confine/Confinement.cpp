@@ -134,12 +134,18 @@ void AllowSystemCalls(bool openReadOnly) {
   // Every thread, including those a library started before.
   if (int r = seccomp_attr_set(f, SCMP_FLTATR_CTL_TSYNC, 1); r != 0) Refused("system-call filter", -r);
   for (int call : Computing) Add(f, SCMP_ACT_ALLOW, call);
-  // Only the process's own stat of a descriptor, unless fonts are read.
+  // Looking at paths only where fonts are read; elsewhere a look is refused
+  // (Qt's image reader looks for its plug-ins), but for the stat of a
+  // descriptor the process holds.
   if (openReadOnly) {
     for (int call : ReadingFonts) Add(f, SCMP_ACT_ALLOW, call);
   } else {
     const scmp_arg_cmp ownDescriptor = SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH);
+    const scmp_arg_cmp path = SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, 0);
     Add(f, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1, &ownDescriptor);
+    Add(f, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(newfstatat), 1, &path);
+    for (int call : ReadingFonts)
+      if (call != SCMP_SYS(newfstatat)) Add(f, SCMP_ACT_ERRNO(EACCES), call);
   }
   // Killing its own threads only, as abort() does.
   const scmp_arg_cmp self = SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()));

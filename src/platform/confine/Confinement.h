@@ -5,6 +5,7 @@
 // it in passing), read-only access to a few folders where the kernel can
 // restrict paths, and limits on memory and processor time.
 // The allow-list is libseccomp's; Landlock and the limits are system calls.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,14 @@ inline constexpr bool AddressSpaceLimitWorks = true;
 // be confined never goes on unconfined. Restricting paths where the kernel
 // has no Landlock is not an error: opening files then stays refused.
 void Confine(const TConfinement& confinement);
+
+// What a process that reads one picture of `pictureBytes` bytes may do: room
+// for the largest picture the readers accept (a bitmap of 2 GiB of pixels, a
+// JPEG decoder's 1 GiB of working memory and its bitmap), its bytes and the
+// libraries; PictureReaderSeconds of processor time; reading the fonts'
+// folders when it draws text, and nothing else.
+inline constexpr unsigned PictureReaderSeconds = 30;
+TConfinement PictureReaderConfinement(std::size_t pictureBytes, bool drawsText);
 
 // Whether the kernel restricts paths for unprivileged processes (Landlock).
 bool PathRestrictionAvailable();

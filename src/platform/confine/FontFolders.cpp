@@ -1,5 +1,7 @@
 #include "platform/confine/FontFolders.h"
 
+#include "platform/confine/Confinement.h"
+
 #include <fontconfig/fontconfig.h>
 
 namespace vcl {
@@ -25,6 +27,15 @@ std::vector<std::string> FontFolders() {
   // whether its fonts changed.
   folders.emplace_back("/etc/fonts");
   return folders;
+}
+
+TConfinement PictureReaderConfinement(std::size_t pictureBytes, bool drawsText) {
+  constexpr std::uint64_t base = std::uint64_t{4} << 30;
+  TConfinement confinement;
+  confinement.ProcessorSeconds = PictureReaderSeconds;
+  if (AddressSpaceLimitWorks) confinement.AddressSpaceBytes = base + pictureBytes;
+  if (drawsText) confinement.ReadOnlyFolders = FontFolders();
+  return confinement;
 }
 
 }  // namespace vcl

@@ -29,7 +29,9 @@ class TImageWidget : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     if (!painter.isActive()) return;  // a device Qt cannot paint on: nothing to draw
-    TQtCanvas canvas(painter);
+    // What the widget cleared its area to shows where a picture draws nothing.
+    const QColor cleared = palette().color(backgroundRole());
+    TQtCanvas canvas(painter, static_cast<TColor>(cleared.red() | (cleared.green() << 8) | (cleared.blue() << 16)));
     TApplication::GuardPaint([&] { image_.Paint(canvas); });
   }
 

@@ -33,7 +33,7 @@ class TQtImageCanvas final : public TImageCanvas {
  public:
   TQtImageCanvas(int width, int height, TImageBackground background)
       : background_(background), image_(MakeImage(width, height, background)), painter_(&image_),
-        canvas_(painter_) {}
+        canvas_(painter_, clBlack) {}
   ~TQtImageCanvas() override { painter_.end(); }
 
   void FillRect(const TRect& rect, TColor color) override { canvas_.FillRect(rect, color); }

@@ -20,6 +20,10 @@ namespace {
 std::string g_program = "velmora";
 
 [[noreturn]] void Fail(const std::string& message) {
+  if (g_program.empty()) {
+    const std::string exe = ProgramFileName();
+    g_program = exe.substr(exe.find_last_of('/') + 1);
+  }
   std::string line = g_program + ": " + message;
   // One line, whatever the message holds (a system text may end in a break).
   for (char& c : line)
@@ -51,6 +55,8 @@ void PrepareEnvironment() {
 }
 
 }  // namespace
+
+void ExitWithMessage(const std::string& message) { Fail(message); }
 
 int RunWithoutDisplay(const std::function<int()>& job) {
   std::string exe = ProgramFileName();

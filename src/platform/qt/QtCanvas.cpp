@@ -1,6 +1,5 @@
 #include "platform/qt/QtCanvas.h"
 
-#include <QWidget>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -147,14 +146,7 @@ void TQtCanvas::PlayEnhMetaFile(const TMetafileData& metafile, const TRect& rect
 
 double TQtCanvas::DeviceScale() const { return vcl::DeviceScale(*painter_); }
 
-TColor TQtCanvas::Background() const {
-  if (image_) return background_;
-  // A widget clears its area to the colour of its background role first.
-  const auto* widget = dynamic_cast<const QWidget*>(painter_->device());
-  if (!widget) return TCanvas::Background();
-  const QColor colour = widget->palette().color(widget->backgroundRole());
-  return static_cast<TColor>(colour.red() | (colour.green() << 8) | (colour.blue() << 16));
-}
+TColor TQtCanvas::Background() const { return background_; }
 
 void TQtCanvas::DrawDevicePixels(const TRect& rect, const TDib& pixels) {
   if (!Drawable() || pixels.Empty() || pixels.BitsPerPixel() != 32) return;

@@ -10,7 +10,9 @@ namespace vcl {
 
 class TQtCanvas : public TCanvas {
  public:
-  explicit TQtCanvas(QPainter& painter) : painter_(&painter) {}
+  // A canvas over a widget's painter; `background` (0x00BBGGRR) is what the
+  // widget shows under its picture.
+  TQtCanvas(QPainter& painter, TColor background) : background_(background), painter_(&painter) {}
   // A canvas that owns its image: width x height logical pixels, each
   // `deviceScale` device pixels across.
   TQtCanvas(int width, int height, TColor background, double deviceScale = 1.0);
@@ -31,8 +33,8 @@ class TQtCanvas : public TCanvas {
 
  private:
   bool Drawable() const;
-  std::optional<QImage> image_;
   TColor background_ = 0;
+  std::optional<QImage> image_;
   std::optional<QPainter> ownPainter_;
   QPainter* painter_;
 };

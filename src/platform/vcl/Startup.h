@@ -22,6 +22,11 @@ int RunProgram(const std::function<void()>& initialize, const std::function<void
 // say on their own is dropped.
 int RunWithoutDisplay(const std::function<int()>& job);
 
+// Prints "<program>: <message>" as one line on standard error and ends the
+// process with exit code 1, as RunWithoutDisplay does for an error; usable
+// with or without Qt.
+[[noreturn]] void ExitWithMessage(const std::string& message);
+
 // The full path of the program's executable file.
 std::string ProgramFileName();
 

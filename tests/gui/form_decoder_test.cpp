@@ -1,0 +1,77 @@
+// The window and its picture decoders: a decoder that dies in the middle of a
+// picture costs the user that picture and nothing more.
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "../unit/BmpWriter.h"
+#include "FormFixture.h"
+#include "platform/apart/DecoderProcess.h"
+
+namespace velmora_test {
+namespace {
+
+// A picture of noise, slow enough to decode that a kill lands inside it.
+std::string NoiseJpeg(const std::filesystem::path& dir, int width, int height) {
+  const std::filesystem::path ppm = dir / "noise.ppm", jpeg = dir / "noise.jpg";
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    std::uint32_t state = 12345;
+    std::string row(static_cast<std::size_t>(width) * 3, '\0');
+    for (int y = 0; y < height; ++y) {
+      for (char& c : row) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+      out << row;
+    }
+  }
+  const std::string command = "cjpeg -quality 95 '" + ppm.string() + "' > '" + jpeg.string() + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return jpeg.string();
+}
+
+TEST_F(FormTest, ADecoderKilledInTheMiddleOfABigJpegEndsInTheBoxAndTheWindowGoesOn) {
+  const std::string big = NoiseJpeg(dir_, 4000, 3000);
+  ASSERT_EQ(RunCommand(Form1->Wczytajobraz1, big), "");
+  int killed = 0;
+  vcl::SetDecoderWatcher([&](int pid, vcl::TDecoderJob job, vcl::TDecoderStage stage) {
+    if (job != vcl::TDecoderJob::DecodeJpeg || stage != vcl::TDecoderStage::RequestSent) return;
+    QThread::msleep(40);  // the decoder is in the picture's rows by now
+    ::kill(pid, SIGKILL);
+    ++killed;
+  });
+  std::string box;
+  QObject scope;
+  WhenModal<QMessageBox>(&scope, [&box](QWidget* modal) {
+    auto* message = qobject_cast<QMessageBox*>(modal);
+    box = message->text().toStdString();
+    message->button(QMessageBox::Ok)->click();
+  });
+  Form1->Image1->Handle()->repaint();
+  QTest::qWait(300);
+  vcl::SetDecoderWatcher({});
+  EXPECT_EQ(killed, 1);
+  EXPECT_EQ(box, "The picture decoder failed: Killed.");
+  // Nothing is left running or unreaped.
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  // Later paints raise nothing, as after any failed decode.
+  box.clear();
+  Form1->Image1->Handle()->repaint();
+  QTest::qWait(100);
+  EXPECT_EQ(box, "");
+
+  // The next picture gets a decoder of its own.
+  bmptest::TBmpFile red;
+  red.Width = 1;
+  red.Height = 1;
+  red.Pixels = {0, 0, 0xFF, 0};  // blue, green, red, padding
+  const auto bytes = red.Bytes();
+  EXPECT_EQ(RunCommand(Form1->Wczytajobraz1, WriteFile("red.bmp", std::string(bytes.begin(), bytes.end()))), "");
+  const QImage pane = Form1->Image1->Handle()->grab().toImage();
+  EXPECT_EQ(pane.pixel(150, 150), qRgb(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace velmora_test

@@ -1,0 +1,247 @@
+// The window's side of the picture decoders against decoders that misbehave
+// (tests/decoder/rogue_decoder.cpp) and against the real one: what a confined
+// decoder may not do, how every way a decoder can die or lie ends, that
+// nothing is left behind, and that a picture decoded apart is the picture
+// decoded here.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "picture/Bitmap.h"
+#include "picture/DecodeApart.h"
+#include "picture/Icon.h"
+#include "picture/JpegImage.h"
+#include "picture/Metafile.h"
+#include "platform/apart/DecoderProcess.h"
+#include "platform/confine/Confinement.h"
+#include "platform/system/Exceptions.h"
+#include "platform/vcl/Canvas.h"
+
+namespace {
+
+using vcl::TDecoderJob;
+
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* folder = ::opendir("/proc/self/fd")) {
+    while (::readdir(folder)) ++count;
+    ::closedir(folder);
+  }
+  return count;
+}
+
+// No decoder is left running or unreaped.
+bool NoChildren() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+// The decoders' pictures go apart while a test runs, to the decoder named.
+class DecoderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vcl::SetPicturesDecodedApart(true);
+    vcl::SetDecoderFileName(VELMORA_DECODER);
+  }
+  void TearDown() override {
+    vcl::SetPicturesDecodedApart(false);
+    vcl::SetDecoderFileName({});
+    vcl::SetDecoderWaitSeconds(0);
+    vcl::SetDecoderWatcher({});
+    ::unsetenv("VELMORA_ROGUE");
+    EXPECT_TRUE(NoChildren());
+  }
+
+  // The message the window raises for the job on a rogue decoder in `mode`,
+  // or "answered" when it takes the answer without complaint; and that it
+  // left no descriptor open and no child behind.
+  static std::string Outcome(const char* mode, TDecoderJob job) {
+    const int descriptors = OpenDescriptors();
+    const std::string outcome = OutcomeOf(mode, job);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << mode << ": a descriptor was left open";
+    EXPECT_TRUE(NoChildren()) << mode << ": a decoder was left behind";
+    return outcome;
+  }
+
+ private:
+  static std::string OutcomeOf(const char* mode, TDecoderJob job) {
+    vcl::SetDecoderFileName(VELMORA_ROGUE_DECODER);
+    ::setenv("VELMORA_ROGUE", mode, 1);
+    const std::string bytes = "picture";
+    vcl::TMemoryStream stream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    try {
+      const vcl::TSealedMemory picture = vcl::TSealedMemory::ReadRest(stream);
+      const vcl::TDecoderReply reply = vcl::DecodeApart(picture, {.Job = job});
+      if (reply.Answer.BitmapCount > 0) vcl::TakeAnswerBitmap(reply, 0);
+      vcl::RaiseAnswerFailure(reply.Answer);
+      return "answered";
+    } catch (const vcl::Exception& e) {
+      return e.Message();
+    }
+  }
+};
+
+// What a decoder taken over by a hostile file tries, once confined: each is
+// refused or ends it. A decoder that plays a metafile reads fonts, and only fonts.
+TEST_F(DecoderTest, AConfinedDecoderCanReachNothing) {
+  const std::string stopped = "The picture decoder was stopped: it asked the system for something it may not do";
+  const std::string refused = "refused: Permission denied";
+  struct TCase {
+    const char* Mode;
+    TDecoderJob Job;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"open-read", TDecoderJob::ReadBitmap, refused},
+      {"open-font", TDecoderJob::ReadBitmap, refused},
+      {"open-write", TDecoderJob::DecodeJpeg, refused},
+      {"socket", TDecoderJob::ReadIcon, refused},
+      {"exec", TDecoderJob::ReadMetafile, stopped},
+      {"ptrace", TDecoderJob::MakeIcon, stopped},
+      {"open-read", TDecoderJob::PlayMetafile, refused},
+      {"open-write", TDecoderJob::PlayMetafile, refused},
+      {"socket", TDecoderJob::PlayMetafile, refused},
+      {"exec", TDecoderJob::PlayMetafile, stopped},
+      {"open-font", TDecoderJob::PlayMetafile, vcl::PathRestrictionAvailable() ? "allowed" : refused},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(Outcome(c.Mode, c.Job), c.Expected) << c.Mode << " in job " << static_cast<int>(c.Job);
+}
+
+// Every way a decoder can end without a picture ends the job with a clear
+// message, and a decoder that answers what the window cannot check is not
+// believed.
+TEST_F(DecoderTest, ADecoderThatDiesOrLiesEndsTheJobWithAClearMessage) {
+  vcl::SetDecoderWaitSeconds(2);
+  const std::string invalid = "The picture decoder gave an answer that is not valid";
+  const std::map<std::string, std::string> cases = {
+      {"crash", "The picture decoder failed: Segmentation fault"},
+      {"exit", "The picture decoder ended without an answer (exit code 3)"},
+      {"spin", "The picture decoder ran out of time"},
+      {"sleep", "The picture decoder ran out of time"},
+      {"bad-magic", invalid},
+      {"past-memory", invalid},
+      {"unsealed", invalid},
+      {"unterminated", invalid},
+      {"short", invalid},
+      {"good", "answered"},
+  };
+  for (const auto& [mode, expected] : cases) EXPECT_EQ(Outcome(mode.c_str(), TDecoderJob::ReadBitmap), expected) << mode;
+}
+
+TEST_F(DecoderTest, ADecoderThatCannotBeStartedIsAClearError) {
+  vcl::SetDecoderFileName("/nonexistent/velmora-decoder");
+  const std::string bytes(10, 'B');
+  vcl::TMemoryStream stream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  vcl::TBitmap bitmap;
+  try {
+    bitmap.LoadFromStream(stream);
+    FAIL() << "loaded without a decoder";
+  } catch (const vcl::EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message().rfind("The picture decoder could not be started (/nonexistent/velmora-decoder)", 0), 0u)
+        << e.Message();
+  }
+}
+
+// The status the system shows for each decoder the real one runs: a seccomp
+// filter (mode 2) and no new privileges, for every job of every kind.
+TEST_F(DecoderTest, EveryJobRunsInAConfinedChild) {
+  std::map<TDecoderJob, std::string> statuses;
+  vcl::SetDecoderWatcher([&](int pid, TDecoderJob job, vcl::TDecoderStage stage) {
+    if (stage != vcl::TDecoderStage::Answered) return;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line, seen;
+    while (std::getline(file, line))
+      if (line.rfind("Seccomp:", 0) == 0 || line.rfind("NoNewPrivs:", 0) == 0 || line.rfind("PPid:", 0) == 0)
+        seen += line + ";";
+    statuses[job] = seen;
+  });
+  const std::string corpus = std::string(VELMORA_SOURCE_DIR) + "/fuzz/corpus/";
+  auto load = [&](vcl::TGraphic& picture, const std::string& file) {
+    vcl::TFileStream stream(corpus + file);
+    picture.LoadFromStream(stream);
+    auto canvas = vcl::TCanvas::CreateImageCanvas(40, 30, vcl::clWindow);
+    picture.Draw(*canvas, {0, 0, 40, 30});
+  };
+  vcl::TBitmap bitmap;
+  vcl::TJPEGImage jpeg;
+  vcl::TIcon icon;
+  vcl::TMetafile metafile;
+  load(bitmap, "bitmap/bits24.bmp");
+  load(jpeg, "jpeg/baseline.jpg");
+  load(icon, "icon/bpp_16.ico");
+  load(metafile, "emf/rich.emf");
+  const std::string confined = "Seccomp:\t2;";
+  for (TDecoderJob job : {TDecoderJob::ReadBitmap, TDecoderJob::ReadJpegHeader, TDecoderJob::DecodeJpeg,
+                          TDecoderJob::ReadIcon, TDecoderJob::MakeIcon, TDecoderJob::ReadMetafile,
+                          TDecoderJob::PlayMetafile}) {
+    const std::string& seen = statuses[job];
+    EXPECT_NE(seen.find("NoNewPrivs:\t1;"), std::string::npos) << static_cast<int>(job) << ": " << seen;
+    EXPECT_NE(seen.find(confined), std::string::npos) << static_cast<int>(job) << ": " << seen;
+    EXPECT_NE(seen.find("PPid:\t" + std::to_string(::getpid()) + ";"), std::string::npos) << seen;
+  }
+}
+
+// Every picture of the fuzzers' seeds, drawn after loading it here and after
+// loading it apart: the same pixels, or the same failure.
+TEST_F(DecoderTest, APictureDecodedApartIsThePictureDecodedHere) {
+  const std::filesystem::path corpus = std::filesystem::path(VELMORA_SOURCE_DIR) / "fuzz/corpus";
+  struct TKind {
+    const char* Folder;
+    std::unique_ptr<vcl::TGraphic> (*Make)();
+  };
+  const TKind kinds[] = {
+      {"bitmap", &vcl::CreateGraphic<vcl::TBitmap>},
+      {"jpeg", &vcl::CreateGraphic<vcl::TJPEGImage>},
+      {"icon", &vcl::CreateGraphic<vcl::TIcon>},
+      {"emf", &vcl::CreateGraphic<vcl::TMetafile>},
+      {"wmf", &vcl::CreateGraphic<vcl::TMetafile>},
+  };
+  // What a user would see: the size and the pixels of a pane-sized drawing
+  // at 150 %, or the message.
+  struct TSeen {
+    std::string Outcome;
+    std::vector<std::uint32_t> Pixels;
+  };
+  auto seen = [](const TKind& kind, const std::string& path, bool apart) {
+    vcl::SetPicturesDecodedApart(apart);
+    TSeen result;
+    auto picture = kind.Make();
+    auto canvas = vcl::TCanvas::CreateImageCanvas(61, 75, vcl::clWindow, 1.5);
+    try {
+      vcl::TFileStream stream(path);
+      picture->LoadFromStream(stream);
+      result.Outcome = std::to_string(picture->Width()) + "x" + std::to_string(picture->Height());
+      picture->Draw(*canvas, {0, 0, 61, 75});
+    } catch (const vcl::Exception& e) {
+      result.Outcome += std::string(" ") + e.ClassName() + " " + e.Message();
+    }
+    for (int y = 0; y < 113; ++y)
+      for (int x = 0; x < 92; ++x) result.Pixels.push_back(canvas->Pixel(x, y));
+    return result;
+  };
+  int compared = 0;
+  for (const TKind& kind : kinds) {
+    for (const auto& entry : std::filesystem::directory_iterator(corpus / kind.Folder)) {
+      const std::string path = entry.path().string();
+      const TSeen apart = seen(kind, path, true), here = seen(kind, path, false);
+      EXPECT_EQ(apart.Outcome, here.Outcome) << path;
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < here.Pixels.size(); ++i) differing += apart.Pixels[i] != here.Pixels[i];
+      EXPECT_EQ(differing, 0u) << path << ": pixels that differ of " << here.Pixels.size();
+      ++compared;
+    }
+  }
+  vcl::SetPicturesDecodedApart(true);
+  EXPECT_GT(compared, 50);
+}
+
+}  // namespace
