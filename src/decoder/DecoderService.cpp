@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <csignal>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "picture/BitmapReader.h"
@@ -14,6 +18,7 @@
 #include "picture/Metafile.h"
 #include "platform/apart/DecoderProcess.h"
 #include "platform/apart/DibTransfer.h"
+#include "platform/apart/Messages.h"
 #include "platform/confine/Confinement.h"
 #include "platform/system/Exceptions.h"
 #include "platform/vcl/Canvas.h"
@@ -28,50 +33,9 @@ constexpr int MaxSurfaceSide = 16384;
 
 }  // namespace
 
-bool ReceiveDecoderRequest(int socket, TDecoderRequest& request, TSealedMemory& picture) {
-  char buffer[sizeof request + 1];
-  iovec part{buffer, sizeof buffer};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  ssize_t n;
-  do n = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
-  while (n < 0 && errno == EINTR);
-  cmsghdr* header = CMSG_FIRSTHDR(&message);
-  if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
-      header->cmsg_len != CMSG_LEN(sizeof(int)))
-    return false;
-  int fd;
-  std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
-  if (!TSealedMemory::Adopt(fd, picture)) return false;
-  if (n != static_cast<ssize_t>(sizeof request) || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC))) return false;
-  std::memcpy(&request, buffer, sizeof request);
-  return request.Magic == DecoderProtocolMagic;
-}
-
 bool SendDecoderAnswer(int socket, const TDecoderAnswer& answer, const TSealedMemory& pixels) {
-  iovec part{const_cast<TDecoderAnswer*>(&answer), sizeof answer};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  if (answer.BitmapCount > 0) {
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    const int fd = pixels.Descriptor();
-    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-  }
-  ssize_t n;
-  do n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-  while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(sizeof answer);
+  if (answer.BitmapCount == 0) return SendRecord(socket, &answer, sizeof answer);
+  return SendRecord(socket, &answer, sizeof answer, {pixels.Descriptor()});
 }
 
 namespace {
@@ -173,7 +137,9 @@ class TJob {
   TSealedMemory& pixels_;
 };
 
-int Serve(int socket, const TDecoderRequest& request, const TSealedMemory& picture) {
+}  // namespace
+
+int ServeDecoderJob(int socket, const TDecoderRequest& request, const TSealedMemory& picture) {
   TDecoderAnswer answer;
   TSealedMemory pixels;
   try {
@@ -200,24 +166,83 @@ int Serve(int socket, const TDecoderRequest& request, const TSealedMemory& pictu
       return 1;
     }
   }
-  return SendDecoderAnswer(socket, answer, pixels) ? 0 : 1;
+  if (!SendDecoderAnswer(socket, answer, pixels)) return 1;
+  // The window lets go of the decoder once it has taken the answer: until
+  // then it can still look at it.
+  char end;
+  while (::read(socket, &end, 1) > 0) {
+  }
+  return 0;
 }
-
-}  // namespace
 
 TConfinement DecoderConfinement(TDecoderJob job, std::size_t pictureBytes) {
   return PictureReaderConfinement(pictureBytes, job == TDecoderJob::PlayMetafile);
 }
 
-int ServeDecoderRequest(int socket) {
-  TDecoderRequest request;
-  TSealedMemory picture;
-  if (!ReceiveDecoderRequest(socket, request, picture)) return 2;
-  // Playing draws text: Qt and the font library are set up before the
-  // process is confined, as they read their plug-ins and configuration.
-  if (request.Job == TDecoderJob::PlayMetafile)
-    return RunWithoutDisplay([&] { return Serve(socket, request, picture); });
-  return Serve(socket, request, picture);
+namespace {
+
+// A server with nothing to do ends; the window starts another for its next picture.
+constexpr long long IdleMilliseconds = 10000;
+
+// Runs the decoder until it has ended, and says so; a window that goes takes
+// its decoder with it. False when the window is gone.
+bool Watch(int control, pid_t child) {
+  TDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
+  TDecoderControl word{.Event = TDecoderEvent::Started, .ProcessId = child};
+  bool windowThere = process.Valid() && SendRecord(control, &word, sizeof word, {process.Get()});
+  const auto stop = [&] { ::syscall(SYS_pidfd_send_signal, process.Get(), SIGKILL, nullptr, 0); };
+  for (;;) {
+    pollfd watch[2] = {{process.Get(), POLLIN, 0}, {control, 0, 0}};
+    if (!windowThere) stop();
+    const int n = ::poll(watch, windowThere ? 2 : 1, -1);
+    if (n < 0 && errno != EINTR) stop();
+    if (windowThere && (watch[1].revents & (POLLHUP | POLLERR))) windowThere = false;
+    if (!process.Valid() || (watch[0].revents & POLLIN)) break;
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  word = {.Event = TDecoderEvent::Ended, .ProcessId = child, .Status = status};
+  return windowThere && SendRecord(control, &word, sizeof word);
+}
+
+}  // namespace
+
+TConfinement DecoderServerConfinement() {
+  TConfinement confinement = PictureReaderConfinement(0, true);
+  // Each decoder sets its own limits; the server's must leave room for them.
+  confinement.AddressSpaceBytes = 0;
+  confinement.ProcessorSeconds = 0;
+  confinement.MayStartDecoders = true;
+  return confinement;
+}
+
+int RunDecoderServer(int control, TDecoderJobServer serveJob) {
+  // Qt and the font library are set up once, here, before anything is
+  // confined: they read their plug-ins and configuration as they start.
+  return RunWithoutDisplay([&] {
+    Confine(DecoderServerConfinement());
+    for (;;) {
+      if (!WaitReadable(control, IdleMilliseconds)) return 0;
+      TDecoderRequest request;
+      std::vector<TDescriptor> descriptors;
+      const TReceived got = ReceiveRecord(control, &request, sizeof request, descriptors, 2);
+      if (got == TReceived::Ended) return 0;
+      TSealedMemory picture;
+      if (got != TReceived::Record || descriptors.size() != 2 || request.Magic != DecoderProtocolMagic ||
+          !TSealedMemory::Adopt(descriptors[1].Release(), picture))
+        return 2;  // not the window: the window sees the server go
+      std::fflush(stderr);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::close(control);
+        ::_exit(serveJob(descriptors[0].Get(), request, picture));
+      }
+      descriptors.clear();
+      picture = TSealedMemory();
+      if (child < 0 || !Watch(control, child)) return 0;
+    }
+  });
 }
 
 }  // namespace vcl

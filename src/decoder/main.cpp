@@ -1,5 +1,5 @@
-// velmora-decoder: one picture job for the window, confined. Started by the
-// window with its socket as descriptor 3; nothing else is read.
+// velmora-decoder: the window's picture decoders. Started by the window with
+// its control socket as descriptor 3; nothing else is read.
 #include <unistd.h>
 
 #include "decoder/DecoderService.h"
@@ -14,5 +14,10 @@ int main() {
   // Only the socket and the standard descriptors: anything else inherited
   // would stay reachable after confinement.
   ::close_range(4, ~0U, 0);
-  return vcl::ServeDecoderRequest(3);
+  // The server goes on in a child of its own, so that the window, which
+  // waits for this first process, never has a server to reap.
+  const pid_t server = ::fork();
+  if (server < 0) return 1;
+  if (server > 0) ::_exit(0);
+  return vcl::RunDecoderServer(3);
 }

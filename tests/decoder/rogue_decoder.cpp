@@ -1,6 +1,6 @@
-// A decoder of the tests' own: it takes the window's request as the real
-// decoder does, is confined as the real one is for the request's job, and
-// then does what VELMORA_ROGUE names instead of decoding: tries what a
+// A decoder of the tests' own: the real decoder server starts it for the
+// window's request, it is confined as the real decoder is for the request's
+// job, and then does what VELMORA_ROGUE names instead of decoding: tries what a
 // decoder taken over by a hostile file would try, dies in the ways a decoder
 // can die, or answers what the window must refuse. Where a try is refused it
 // answers with a failure whose message tells what happened.
@@ -23,7 +23,7 @@ using namespace vcl;
 
 namespace {
 
-constexpr int Socket = 3;
+int Socket = -1;
 constexpr const char* FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 int Answer(TDecoderAnswer answer, const TSealedMemory& pixels = TSealedMemory()) {
@@ -66,11 +66,8 @@ TDecoderAnswer WithBitmap() {
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif
 
-int main() {
-  ::close_range(4, ~0U, 0);
-  TDecoderRequest request;
-  TSealedMemory picture;
-  if (!ReceiveDecoderRequest(Socket, request, picture)) return 2;
+int Misbehave(int socket, const TDecoderRequest& request, const TSealedMemory& picture) {
+  Socket = socket;
   const char* named = std::getenv("VELMORA_ROGUE");
   const std::string mode = named ? named : "";
   Confine(DecoderConfinement(request.Job, picture.Size()));
@@ -120,4 +117,12 @@ int main() {
   }
   if (mode == "good") return Answer(WithBitmap(), SealedBytes(100 * 100 * 4));
   return 4;
+}
+
+int main() {
+  ::close_range(4, ~0U, 0);
+  const pid_t server = ::fork();
+  if (server < 0) return 1;
+  if (server > 0) ::_exit(0);
+  return RunDecoderServer(3, Misbehave);
 }

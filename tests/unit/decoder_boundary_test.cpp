@@ -64,8 +64,11 @@ class DecoderTest : public ::testing::Test {
   // or "answered" when it takes the answer without complaint; and that it
   // left no descriptor open and no child behind.
   static std::string Outcome(const char* mode, TDecoderJob job) {
+    // Counted with no server: naming the decoder lets go of the last one.
+    vcl::SetDecoderFileName(VELMORA_ROGUE_DECODER);
     const int descriptors = OpenDescriptors();
     const std::string outcome = OutcomeOf(mode, job);
+    vcl::SetDecoderFileName(VELMORA_ROGUE_DECODER);
     EXPECT_EQ(OpenDescriptors(), descriptors) << mode << ": a descriptor was left open";
     EXPECT_TRUE(NoChildren()) << mode << ": a decoder was left behind";
     return outcome;
@@ -73,7 +76,6 @@ class DecoderTest : public ::testing::Test {
 
  private:
   static std::string OutcomeOf(const char* mode, TDecoderJob job) {
-    vcl::SetDecoderFileName(VELMORA_ROGUE_DECODER);
     ::setenv("VELMORA_ROGUE", mode, 1);
     const std::string bytes = "picture";
     vcl::TMemoryStream stream(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
@@ -151,8 +153,9 @@ TEST_F(DecoderTest, ADecoderThatCannotBeStartedIsAClearError) {
   }
 }
 
-// The status the system shows for each decoder the real one runs: a seccomp
-// filter (mode 2) and no new privileges, for every job of every kind.
+// The status the system shows for each decoder the real server starts: a
+// seccomp filter (mode 2) of its own on top of the server's, and no new
+// privileges, for every job of every kind; none of it in the window.
 TEST_F(DecoderTest, EveryJobRunsInAConfinedChild) {
   std::map<TDecoderJob, std::string> statuses;
   vcl::SetDecoderWatcher([&](int pid, TDecoderJob job, vcl::TDecoderStage stage) {
@@ -160,7 +163,7 @@ TEST_F(DecoderTest, EveryJobRunsInAConfinedChild) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/status");
     std::string line, seen;
     while (std::getline(file, line))
-      if (line.rfind("Seccomp:", 0) == 0 || line.rfind("NoNewPrivs:", 0) == 0 || line.rfind("PPid:", 0) == 0)
+      if (line.rfind("Seccomp", 0) == 0 || line.rfind("NoNewPrivs:", 0) == 0 || line.rfind("Name:", 0) == 0)
         seen += line + ";";
     statuses[job] = seen;
   });
@@ -186,7 +189,9 @@ TEST_F(DecoderTest, EveryJobRunsInAConfinedChild) {
     const std::string& seen = statuses[job];
     EXPECT_NE(seen.find("NoNewPrivs:\t1;"), std::string::npos) << static_cast<int>(job) << ": " << seen;
     EXPECT_NE(seen.find(confined), std::string::npos) << static_cast<int>(job) << ": " << seen;
-    EXPECT_NE(seen.find("PPid:\t" + std::to_string(::getpid()) + ";"), std::string::npos) << seen;
+    // The server's filter and the job's own.
+    EXPECT_NE(seen.find("Seccomp_filters:\t2;"), std::string::npos) << static_cast<int>(job) << ": " << seen;
+    EXPECT_NE(seen.find("Name:\tvelmora-decoder;"), std::string::npos) << seen;
   }
 }
 

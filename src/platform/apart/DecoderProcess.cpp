@@ -4,15 +4,17 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <utility>
 
+#include "platform/apart/Messages.h"
 #include "platform/system/Exceptions.h"
 #include "platform/vcl/Startup.h"
 
@@ -27,60 +29,43 @@ std::string g_decoderFileName;
 std::function<void(int, TDecoderJob, TDecoderStage)> g_watcher;
 unsigned g_waitSeconds = DecoderWaitSeconds;
 
-// The descriptor a decoder finds its socket on.
-constexpr int DecoderSocket = 3;
+// The descriptor the decoder server finds its control socket on.
+constexpr int ControlSocket = 3;
+// How long a decoder may take to end once it has answered.
+constexpr long long EndingMilliseconds = 2000;
 
 [[noreturn]] void Fail(const std::string& what) { throw EInvalidGraphic("The picture decoder " + what); }
 
-std::int64_t NowMilliseconds() {
+long long NowMilliseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Waits until the descriptor has something to read (or hung up); false when
-// the deadline passed first.
-bool WaitReadable(int fd, std::int64_t deadline) {
-  for (;;) {
-    const std::int64_t left = deadline - NowMilliseconds();
-    if (left <= 0) return false;
-    pollfd watch{fd, POLLIN, 0};
-    const int n = ::poll(&watch, 1, static_cast<int>(std::min<std::int64_t>(left, 60000)));
-    if (n > 0) return true;
-    if (n < 0 && errno != EINTR) return true;  // the read after it tells what went wrong
-  }
-}
-
-// One decoder process: killed and reaped on every path out.
-class TDecoderChild {
+// The decoder server: a process of velmora-decoder that has set up what every
+// decoder needs (Qt, fonts) and starts, for each job, a decoder of its own
+// that confines itself before it reads a byte. It is started by the first
+// job, is not the window's child (so the window never has a zombie of it),
+// and ends by itself when it has had nothing to do for a while, or when the
+// window goes.
+class TDecoderServer {
  public:
-  TDecoderChild() = default;
-  ~TDecoderChild() {
-    if (socket_ >= 0) ::close(socket_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      Reap();
-    }
-  }
-  TDecoderChild(const TDecoderChild&) = delete;
-  TDecoderChild& operator=(const TDecoderChild&) = delete;
+  int Control() const { return control_.Get(); }
+  bool Running() const { return control_.Valid(); }
 
   void Start() {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
       Fail(std::string("could not be started: ") + std::strerror(errno));
-    socket_ = ends[0];
-    int childEnd = ends[1];
-    // Moved to the decoder's own number by the spawn; a descriptor already on
+    TDescriptor ours(ends[0]);
+    // Moved to the server's own number by the spawn; a descriptor already on
     // that number would keep its close-on-exec mark there.
-    if (childEnd == DecoderSocket) {
-      childEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, DecoderSocket + 1);
-      ::close(ends[1]);
-    }
+    TDescriptor theirs(ends[1] == ControlSocket ? ::fcntl(ends[1], F_DUPFD_CLOEXEC, ControlSocket + 1) : ends[1]);
+    if (ends[1] == ControlSocket) ::close(ends[1]);
     const std::string program = DecoderFileName();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, childEnd, DecoderSocket);
+    posix_spawn_file_actions_adddup2(&actions, theirs.Get(), ControlSocket);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
@@ -89,148 +74,155 @@ class TDecoderChild {
     sigemptyset(&none);
     sigfillset(&all);
     // Signals as a new program has them: the window's own handling (the lease
-    // signal, a blocked mask) is not the decoder's.
+    // signal, a blocked mask) is not the decoders'.
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     char* argv[] = {const_cast<char*>("velmora-decoder"), nullptr};
-    const int result = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv, environ);
+    pid_t first = 0;
+    const int result = ::posix_spawn(&first, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    ::close(childEnd);
-    if (result != 0) {
-      pid_ = 0;
-      Fail("could not be started (" + program + "): " + std::strerror(result));
+    if (result != 0) Fail("could not be started (" + program + "): " + std::strerror(result));
+    // The program hands the server on to a child of its own and ends at once.
+    int status = 0;
+    while (::waitpid(first, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("could not be started (" + program + ")");
+    control_ = std::move(ours);
+  }
+
+  // A server that went (ended when idle, died) or that broke the protocol.
+  void Drop() { control_.Reset(); }
+
+ private:
+  TDescriptor control_;
+};
+
+TDecoderServer g_server;
+
+// One decoder: the server's child, seen through the process descriptor the
+// server sent; killed on every path out that did not see it end.
+class TDecoderChild {
+ public:
+  TDecoderChild(int processId, TDescriptor process, TDescriptor job)
+      : processId_(processId), process_(std::move(process)), job_(std::move(job)) {}
+  ~TDecoderChild() {
+    if (!ended_) {
+      Kill();
+      WaitEnded(EndingMilliseconds);
     }
   }
+  TDecoderChild(const TDecoderChild&) = delete;
+  TDecoderChild& operator=(const TDecoderChild&) = delete;
 
-  void Send(const TDecoderRequest& request, const TSealedMemory& picture) {
-    iovec part{const_cast<TDecoderRequest*>(&request), sizeof request};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    const int fd = picture.Descriptor();
-    std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
-    ssize_t n;
-    do n = ::sendmsg(socket_, &message, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    // A decoder that is gone already says why when it is reaped.
-    if (n != static_cast<ssize_t>(sizeof request)) FailEnded();
-  }
+  int ProcessId() const { return processId_; }
 
-  TDecoderReply Receive(std::int64_t deadline) {
-    if (!WaitReadable(socket_, deadline)) {
-      ::kill(pid_, SIGKILL);
-      Reap();
+  TDecoderReply Receive(long long deadline) {
+    if (!WaitReadable(job_.Get(), deadline - NowMilliseconds())) {
+      Kill();
+      WaitEnded(EndingMilliseconds);
       Fail("ran out of time");
     }
     TDecoderReply reply;
-    // One byte more than an answer, and room for a second descriptor, so
-    // that anything larger shows as cut short.
-    char buffer[sizeof(TDecoderAnswer) + 1];
-    iovec part{buffer, sizeof buffer};
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t n;
-    do n = ::recvmsg(socket_, &message, MSG_CMSG_CLOEXEC);
-    while (n < 0 && errno == EINTR);
-    int received[2] = {-1, -1};
-    int count = 0;
-    for (cmsghdr* h = CMSG_FIRSTHDR(&message); h; h = CMSG_NXTHDR(&message, h)) {
-      if (h->cmsg_level != SOL_SOCKET || h->cmsg_type != SCM_RIGHTS) continue;
-      const std::size_t fds = (h->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-      for (std::size_t i = 0; i < fds; ++i) {
-        int fd;
-        std::memcpy(&fd, CMSG_DATA(h) + i * sizeof(int), sizeof fd);
-        if (count < 2) received[count] = fd;
-        else ::close(fd);
-        ++count;
-      }
-    }
-    // Each descriptor is owned from here on, whatever is wrong below.
-    TSealedMemory pixels;
-    const bool pixelsSealed = count >= 1 && TSealedMemory::Adopt(received[0], pixels);
-    if (count >= 2) ::close(received[1]);
-    if (n <= 0) FailEnded();
-    if (n != static_cast<ssize_t>(sizeof(TDecoderAnswer)) || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) ||
-        count > 1)
-      FailAnswer();
-    std::memcpy(&reply.Answer, buffer, sizeof reply.Answer);
+    std::vector<TDescriptor> received;
+    const TReceived outcome = ReceiveRecord(job_.Get(), &reply.Answer, sizeof reply.Answer, received, 1);
+    if (outcome == TReceived::Ended) FailEnded();
+    if (outcome != TReceived::Record) FailAnswer();
     const TDecoderAnswer& answer = reply.Answer;
     if (answer.Magic != DecoderProtocolMagic || answer.BitmapCount > MaxAnswerBitmaps ||
-        (answer.BitmapCount > 0 && !pixelsSealed) ||
         std::memchr(answer.FailureClass, 0, sizeof answer.FailureClass) == nullptr ||
         std::memchr(answer.FailureMessage, 0, sizeof answer.FailureMessage) == nullptr)
       FailAnswer();
-    reply.Pixels = std::move(pixels);
+    if (answer.BitmapCount > 0 && (received.empty() || !TSealedMemory::Adopt(received[0].Release(), reply.Pixels)))
+      FailAnswer();
     return reply;
   }
 
-  // After its answer the decoder ends by itself; one that lingers is stopped.
-  void Finish(std::int64_t deadline) {
-    ::close(socket_);
-    socket_ = -1;
-    for (;;) {
-      int status = 0;
-      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-      if (done == pid_ || (done < 0 && errno != EINTR)) break;
-      if (NowMilliseconds() >= deadline) {
-        ::kill(pid_, SIGKILL);
-        Reap();
-        return;
-      }
-      timespec pause{0, 1000000};
-      ::nanosleep(&pause, nullptr);
+  // After its answer a decoder ends by itself; one that lingers is stopped.
+  void Finish() {
+    job_.Reset();
+    if (!WaitEnded(EndingMilliseconds)) {
+      Kill();
+      WaitEnded(EndingMilliseconds);
     }
-    pid_ = 0;
   }
 
  private:
-  // The decoder's end status; 0 once it is reaped.
-  int Reap() {
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  void Kill() { ::syscall(SYS_pidfd_send_signal, process_.Get(), SIGKILL, nullptr, 0); }
+
+  // The server's word that the decoder ended, with its status; false when it
+  // did not come in time (the server is then dropped).
+  bool WaitEnded(long long milliseconds) {
+    if (ended_) return true;
+    TDecoderControl word;
+    std::vector<TDescriptor> none;
+    if (!WaitReadable(g_server.Control(), milliseconds) ||
+        ReceiveRecord(g_server.Control(), &word, sizeof word, none, 0) != TReceived::Record ||
+        word.Magic != DecoderProtocolMagic || word.Event != TDecoderEvent::Ended || word.ProcessId != processId_) {
+      g_server.Drop();
+      ended_ = true;  // nothing more can be learnt of it
+      return false;
     }
-    pid_ = 0;
-    return status;
+    ended_ = true;
+    status_ = word.Status;
+    return true;
   }
 
   [[noreturn]] void FailEnded() {
-    ::close(socket_);
-    socket_ = -1;
-    const int status = Reap();
-    if (WIFSIGNALED(status)) {
-      const int signal = WTERMSIG(status);
+    job_.Reset();
+    if (!WaitEnded(EndingMilliseconds)) {
+      Kill();
+      Fail("failed");
+    }
+    if (WIFSIGNALED(status_)) {
+      const int signal = WTERMSIG(status_);
       if (signal == SIGXCPU) Fail("ran out of time");
       if (signal == SIGSYS) Fail("was stopped: it asked the system for something it may not do");
       Fail("failed: " + std::string(::strsignal(signal)));
     }
-    Fail("ended without an answer (exit code " + std::to_string(WEXITSTATUS(status)) + ")");
+    Fail("ended without an answer (exit code " + std::to_string(WEXITSTATUS(status_)) + ")");
   }
 
   [[noreturn]] void FailAnswer() {
-    ::kill(pid_, SIGKILL);
-    Reap();
+    Kill();
+    WaitEnded(EndingMilliseconds);
     Fail("gave an answer that is not valid");
   }
 
-  pid_t pid_ = 0;
-  int socket_ = -1;
-
- public:
-  int ProcessId() const { return pid_; }
+  int processId_;
+  TDescriptor process_;
+  TDescriptor job_;
+  bool ended_ = false;
+  int status_ = 0;
 };
+
+// Hands the job to the server, starting one if there is none; a server that
+// went since the last job is started again once.
+std::unique_ptr<TDecoderChild> StartDecoder(const TDecoderRequest& request, const TSealedMemory& picture,
+                                            long long deadline) {
+  for (int attempt = 0;; ++attempt) {
+    if (!g_server.Running()) g_server.Start();
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+      Fail(std::string("could not be started: ") + std::strerror(errno));
+    TDescriptor ours(ends[0]), theirs(ends[1]);
+    TDecoderControl word;
+    std::vector<TDescriptor> process;
+    TReceived outcome = TReceived::Ended;
+    if (SendRecord(g_server.Control(), &request, sizeof request, {theirs.Get(), picture.Descriptor()})) {
+      theirs.Reset();
+      outcome = WaitReadable(g_server.Control(), deadline - NowMilliseconds())
+                    ? ReceiveRecord(g_server.Control(), &word, sizeof word, process, 1)
+                    : TReceived::Malformed;
+    }
+    if (outcome == TReceived::Record && word.Magic == DecoderProtocolMagic && word.Event == TDecoderEvent::Started &&
+        word.ProcessId > 0 && process.size() == 1)
+      return std::make_unique<TDecoderChild>(word.ProcessId, std::move(process[0]), std::move(ours));
+    g_server.Drop();
+    if (outcome != TReceived::Ended || attempt > 0) Fail("could not be started");
+  }
+}
 
 bool Executable(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
@@ -249,7 +241,11 @@ std::string DecoderFileName() {
   return beside;
 }
 
-void SetDecoderFileName(std::string fileName) { g_decoderFileName = std::move(fileName); }
+void SetDecoderFileName(std::string fileName) {
+  // Another program: the server of the one before is let go.
+  g_server.Drop();
+  g_decoderFileName = std::move(fileName);
+}
 
 void SetDecoderWatcher(std::function<void(int, TDecoderJob, TDecoderStage)> watcher) {
   g_watcher = std::move(watcher);
@@ -258,14 +254,12 @@ void SetDecoderWatcher(std::function<void(int, TDecoderJob, TDecoderStage)> watc
 void SetDecoderWaitSeconds(unsigned seconds) { g_waitSeconds = seconds ? seconds : DecoderWaitSeconds; }
 
 TDecoderReply AskDecoder(const TDecoderRequest& request, const TSealedMemory& picture) {
-  const std::int64_t deadline = NowMilliseconds() + std::int64_t{g_waitSeconds} * 1000;
-  TDecoderChild child;
-  child.Start();
-  child.Send(request, picture);
-  if (g_watcher) g_watcher(child.ProcessId(), request.Job, TDecoderStage::RequestSent);
-  TDecoderReply reply = child.Receive(deadline);
-  if (g_watcher) g_watcher(child.ProcessId(), request.Job, TDecoderStage::Answered);
-  child.Finish(NowMilliseconds() + 2000);
+  const long long deadline = NowMilliseconds() + static_cast<long long>(g_waitSeconds) * 1000;
+  std::unique_ptr<TDecoderChild> child = StartDecoder(request, picture, deadline);
+  if (g_watcher) g_watcher(child->ProcessId(), request.Job, TDecoderStage::RequestSent);
+  TDecoderReply reply = child->Receive(deadline);
+  if (g_watcher) g_watcher(child->ProcessId(), request.Job, TDecoderStage::Answered);
+  child->Finish();
   return reply;
 }
 

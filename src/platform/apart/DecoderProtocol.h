@@ -1,9 +1,12 @@
 #pragma once
-// What the window and a picture decoder say to each other over the socket
-// between them: one request, carrying the picture's bytes in sealed memory,
-// and one answer, carrying plain numbers and, in sealed memory of its own,
-// the pixels of up to two bitmaps. Both are fixed records of this program's
-// own build; the window checks every field of an answer before it uses one.
+// What the window and the picture decoders say to each other. The window
+// talks to the decoder server over its control socket: a request, carrying
+// the picture's bytes in sealed memory and the socket of the job, and the
+// server's word that a decoder was started for it (its process, as a
+// descriptor the window can signal and watch) and, later, how it ended. The
+// decoder answers once on the job's socket: plain numbers and, in sealed
+// memory of its own, the pixels of up to two bitmaps. All are fixed records
+// of this program's own build; the window checks every field before it uses one.
 #include <cstdint>
 
 namespace vcl {
@@ -33,6 +36,19 @@ struct TDecoderRequest {
   double DeviceScale = 1.0;
   std::uint32_t Background = 0;
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+// The server's word on the control socket.
+enum class TDecoderEvent : std::uint32_t {
+  Started = 1,  // a decoder is running the request's job; its process descriptor comes along
+  Ended,        // that decoder has ended, with the wait status given
+};
+
+struct TDecoderControl {
+  std::uint32_t Magic = DecoderProtocolMagic;
+  TDecoderEvent Event = TDecoderEvent::Started;
+  std::int32_t ProcessId = 0;
+  std::int32_t Status = 0;  // Ended: as waitpid gives it
 };
 
 // Where a bitmap lies in the answer's memory: its colour table (4 bytes an

@@ -117,8 +117,19 @@ constexpr int ReadingFonts[] = {
     SCMP_SYS(getcwd),
 };
 
-// Flags of an open that writes, makes or changes a file.
-constexpr scmp_datum_t WritingOpen = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | O_TMPFILE;
+// What starting confined children needs: making and reaping them, watching
+// them through process descriptors, and the calls that confine a process.
+constexpr int StartingDecoders[] = {
+    SCMP_SYS(clone), SCMP_SYS(clone3), SCMP_SYS(wait4), SCMP_SYS(waitid), SCMP_SYS(pidfd_open),
+    SCMP_SYS(pidfd_send_signal), SCMP_SYS(poll), SCMP_SYS(ppoll), SCMP_SYS(set_robust_list),
+    SCMP_SYS(seccomp), SCMP_SYS(landlock_create_ruleset), SCMP_SYS(landlock_add_rule),
+    SCMP_SYS(landlock_restrict_self), SCMP_SYS(setrlimit), SCMP_SYS(getppid),
+};
+
+// Flags of an open that writes, makes or changes a file. O_TMPFILE carries
+// O_DIRECTORY's bit too, which a folder opened for reading has: its own bit alone.
+constexpr scmp_datum_t TemporaryFile = O_TMPFILE & ~O_DIRECTORY;
+constexpr scmp_datum_t WritingOpen = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | TemporaryFile;
 
 void Add(scmp_filter_ctx filter, std::uint32_t action, int call, unsigned count = 0,
          const scmp_arg_cmp* condition = nullptr) {
@@ -127,13 +138,22 @@ void Add(scmp_filter_ctx filter, std::uint32_t action, int call, unsigned count 
   if (result != 0) Refused("system-call filter", -result);
 }
 
-void AllowSystemCalls(bool openReadOnly) {
+void AllowSystemCalls(bool openReadOnly, bool startsDecoders) {
   TFilter filter(seccomp_init(SCMP_ACT_KILL_PROCESS));
   if (!filter) Refused("system-call filter", ENOMEM);
   scmp_filter_ctx f = filter.get();
   // Every thread, including those a library started before.
   if (int r = seccomp_attr_set(f, SCMP_FLTATR_CTL_TSYNC, 1); r != 0) Refused("system-call filter", -r);
   for (int call : Computing) Add(f, SCMP_ACT_ALLOW, call);
+  if (startsDecoders) {
+    for (int call : StartingDecoders) Add(f, SCMP_ACT_ALLOW, call);
+    // Only the flag that confining a child sets, and the looks that go with it.
+    for (scmp_datum_t option : {scmp_datum_t{PR_SET_NO_NEW_PRIVS}, scmp_datum_t{PR_GET_NO_NEW_PRIVS},
+                                scmp_datum_t{PR_GET_SECCOMP}}) {
+      const scmp_arg_cmp which = SCMP_A0(SCMP_CMP_EQ, option);
+      Add(f, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1, &which);
+    }
+  }
   // Looking at paths only where fonts are read; elsewhere a look is refused
   // (Qt's image reader looks for its plug-ins), but for the stat of a
   // descriptor the process holds.
@@ -147,9 +167,15 @@ void AllowSystemCalls(bool openReadOnly) {
     for (int call : ReadingFonts)
       if (call != SCMP_SYS(newfstatat)) Add(f, SCMP_ACT_ERRNO(EACCES), call);
   }
-  // Killing its own threads only, as abort() does.
-  const scmp_arg_cmp self = SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()));
-  Add(f, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, &self);
+  // Signalling its own threads only, as abort() does; a process that starts
+  // children cannot name them here, and each child names itself in its own
+  // filter.
+  if (startsDecoders) {
+    Add(f, SCMP_ACT_ALLOW, SCMP_SYS(tgkill));
+  } else {
+    const scmp_arg_cmp self = SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()));
+    Add(f, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, &self);
+  }
   // Opening and sockets are refused, not fatal: libraries try them in passing
   // (plug-in folders, the sanitizers' reports) and cope with a refusal.
   const std::uint32_t refuse = SCMP_ACT_ERRNO(EACCES);
@@ -157,7 +183,7 @@ void AllowSystemCalls(bool openReadOnly) {
     const scmp_arg_cmp readOnly = SCMP_A2(SCMP_CMP_MASKED_EQ, WritingOpen, 0);
     Add(f, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1, &readOnly);
     for (scmp_datum_t flag : {scmp_datum_t{O_WRONLY}, scmp_datum_t{O_RDWR}, scmp_datum_t{O_CREAT},
-                              scmp_datum_t{O_TRUNC}, scmp_datum_t{O_APPEND}, scmp_datum_t{O_TMPFILE}}) {
+                              scmp_datum_t{O_TRUNC}, scmp_datum_t{O_APPEND}, TemporaryFile}) {
       const scmp_arg_cmp writing = SCMP_A2(SCMP_CMP_MASKED_EQ, flag, flag);
       Add(f, refuse, SCMP_SYS(openat), 1, &writing);
     }
@@ -185,7 +211,7 @@ void Confine(const TConfinement& confinement) {
   // Paths are restricted wherever the kernel can, also for a process that
   // opens nothing: a second wall behind the refused opens.
   if (landlock > 0) RestrictPaths(confinement.ReadOnlyFolders, landlock);
-  AllowSystemCalls(!confinement.ReadOnlyFolders.empty() && landlock > 0);
+  AllowSystemCalls(!confinement.ReadOnlyFolders.empty() && landlock > 0, confinement.MayStartDecoders);
 }
 
 }  // namespace vcl

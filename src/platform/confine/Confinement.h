@@ -25,6 +25,9 @@ struct TConfinement {
   std::uint64_t AddressSpaceBytes = 0;
   // Processor time in seconds; the system stops it when that is used up.
   unsigned ProcessorSeconds = 0;
+  // It starts children that confine themselves further (the decoder
+  // server): it may fork, watch and reap them, and confine a child.
+  bool MayStartDecoders = false;
 };
 
 // Whether an address-space limit can be set: the sanitizers' shadow memory
