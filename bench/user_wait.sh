@@ -8,6 +8,8 @@
 # loads, minutes apart.
 #   bench/user_wait.sh [build-dir] [rounds] [pause seconds] [loads]   (build/release, 5, 10,
 #                                                                       "whole reversed jpeg")
+# Loads also: bmp (the same picture as a 24-bit bitmap, load and paint) and
+# emf (a metafile of the fuzzers' seeds, load and first paint).
 #   VELMORA=path/to/velmora bench/user_wait.sh ...   (that program, the floors of build-dir)
 # Loads: the whole text and the reversed text of a 100 MB file of 2.1 M lines,
 # and a 6000 x 4000 JPEG to its first paint. Peers: `tac`, and the floor of
@@ -52,7 +54,23 @@ with open(sys.argv[1], "wb") as f:
         f.write(walk[at:at + 3 * w])
 PY
 cjpeg -quality 90 "$work/big.ppm" >"$work/big.jpg"
+# The same picture as a 24-bit bitmap: rows bottom up, blue, green, red.
+python3 - "$work/big.ppm" "$work/big.bmp" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+header, pixels = data.split(b"\n", 3)[:3], data.split(b"\n", 3)[3]
+w, h = map(int, header[1].split())
+row = w * 3
+with open(sys.argv[2], "wb") as f:
+    f.write(b"BM" + struct.pack("<IHHI", 54 + row * h, 0, 0, 54))
+    f.write(struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, row * h, 2835, 2835, 0, 0))
+    for y in range(h - 1, -1, -1):
+        rgb = bytearray(pixels[y * row:(y + 1) * row])
+        rgb[0::3], rgb[2::3] = rgb[2::3], rgb[0::3]
+        f.write(rgb)
+PY
 rm "$work/big.ppm"
+cp "$here/../fuzz/corpus/emf/rich.emf" "$work/rich.emf"
 
 start_display 1280x1024
 start_openbox
@@ -64,6 +82,7 @@ echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 104857
 echo "files: text $(stat -c %s "$work/text.txt") bytes, $(wc -l <"$work/text.txt") lines;" \
   "JPEG $(stat -c %s "$work/big.jpg") bytes"
 
+peer_of() { case $1 in jpeg) echo djpeg ;; bmp | emf) echo cat ;; *) echo tac ;; esac; }
 : >"$work/results"
 for round in $(seq "$rounds"); do
   for kind in $kinds; do
@@ -77,15 +96,26 @@ for round in $(seq "$rounds"); do
         peer_s=$(seconds djpeg -dct float -outfile /dev/null "$work/big.jpg")
         floor_s=$(seconds "$build/bench/velmora_fresh_jpeg" "$work/big.jpg")
         ;;
+      bmp)
+        peer_s=$(seconds cat "$work/big.bmp")
+        floor_s=$(seconds "$build/bench/velmora_fresh_read" "$work/big.bmp")
+        ;;
+      emf)
+        # No floor: what counts is the same load by the build before, in the same run.
+        peer_s=$(seconds cat "$work/rich.emf")
+        floor_s=$peer_s
+        ;;
     esac
     case $kind in
       whole) result=$(load Return "$work/text.txt" "$pause") ;;
       reversed) result=$(load z "$work/text.txt" "$pause") ;;
       jpeg) result=$(load c "$work/big.jpg" "$pause") ;;
+      bmp) result=$(load c "$work/big.bmp" "$pause") ;;
+      emf) result=$(load c "$work/rich.emf" "$pause") ;;
     esac
     read -r velmora_s growth_kb cpu_s <<<"$result"
     printf "round %d %-8s velmora %.3f s (CPU %.3f s), floor %.3f s, %s %.3f s, peak growth %d MB\n" "$round" \
-      "$kind" "$velmora_s" "$cpu_s" "$floor_s" "$([ $kind = jpeg ] && echo djpeg || echo tac)" "$peer_s" \
+      "$kind" "$velmora_s" "$cpu_s" "$floor_s" "$(peer_of $kind)" "$peer_s" \
       "$((growth_kb / 1024))"
     echo "$kind $velmora_s $floor_s $peer_s $growth_kb" >>"$work/results"
   done
@@ -93,7 +123,7 @@ done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 for kind in $kinds; do
-  peer=$([ $kind = jpeg ] && echo "djpeg" || echo "tac")
+  peer=$(peer_of $kind)
   echo "$kind: velmora / floor $(awk -v k=$kind '$1 == k { print $2 / $3 }' "$work/results" | spread)," \
     "velmora / $peer $(awk -v k=$kind '$1 == k { print $2 / $4 }' "$work/results" | spread)," \
     "velmora $(awk -v k=$kind '$1 == k { print $2 }' "$work/results" | spread) s"

@@ -97,6 +97,9 @@ std::vector<std::uint8_t> DrawConfined(int side, const std::string& input) {
       picture->LoadFromStream(stream);
       const std::vector<std::uint8_t> bytes = DrawThumbnail(*picture, side)->PngBytes();
       png.Append(bytes.data(), bytes.size());
+      // Ends here: a confined child tears nothing down (the time limit's
+      // timer, Qt), as the calls for that are not among what it may make.
+      ::_exit(0);
       return 0;
     }));
   }

@@ -5,6 +5,9 @@
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <utility>
+#include <vector>
 #include <sys/wait.h>
 
 #include "../unit/BmpWriter.h"
@@ -30,6 +33,35 @@ std::string NoiseJpeg(const std::filesystem::path& dir, int width, int height) {
   const std::string command = "cjpeg -quality 95 '" + ppm.string() + "' > '" + jpeg.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return jpeg.string();
+}
+
+// Each kind loaded through the menu and shown: read and drawn by decoders
+// whose status shows a seccomp filter and no new privileges, none of them
+// the window itself.
+TEST_F(FormTest, EveryKindIsReadAndDrawnByConfinedDecoders) {
+  std::vector<std::string> statuses;
+  vcl::SetDecoderWatcher([&](int pid, vcl::TDecoderJob, vcl::TDecoderStage stage) {
+    if (stage != vcl::TDecoderStage::Answered) return;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    std::string line, seen = pid == ::getpid() ? "the window;" : "";
+    while (std::getline(file, line))
+      if (line.rfind("Seccomp:", 0) == 0 || line.rfind("NoNewPrivs:", 0) == 0) seen += line + ";";
+    statuses.push_back(seen);
+  });
+  const std::string corpus = std::string(VELMORA_SOURCE_DIR) + "/fuzz/corpus/";
+  // Jobs: the load, and the first paint of the kinds that decode or play there.
+  const std::pair<const char*, std::size_t> kinds[] = {
+      {"bitmap/bits24.bmp", 1}, {"jpeg/baseline.jpg", 2}, {"icon/bpp_16.ico", 2},
+      {"emf/rich.emf", 2},      {"wmf/rich.wmf", 2},
+  };
+  for (const auto& [file, jobs] : kinds) {
+    statuses.clear();
+    EXPECT_EQ(RunCommand(Form1->Wczytajobraz1, corpus + file), "") << file;
+    Form1->Image1->Handle()->grab();  // a paint, as the screen asks for one
+    ASSERT_EQ(statuses.size(), jobs) << file;
+    for (const std::string& seen : statuses) EXPECT_EQ(seen, "NoNewPrivs:\t1;Seccomp:\t2;") << file;
+  }
+  vcl::SetDecoderWatcher({});
 }
 
 TEST_F(FormTest, ADecoderKilledInTheMiddleOfABigJpegEndsInTheBoxAndTheWindowGoesOn) {

@@ -17,7 +17,7 @@ namespace vcl {
 
 namespace {
 
-std::string g_program = "velmora";
+std::string g_program;
 
 [[noreturn]] void Fail(const std::string& message) {
   if (g_program.empty()) {
