@@ -172,12 +172,18 @@ class TEmfWriter {
     for (int i = 0; i < 32; ++i) Put(p, i < static_cast<int>(face.size()) ? face[i] : 0, 2);
     return Raw(emr::ExtCreateFontIndirectW, p).Add(emr::SelectObject, {slot});
   }
+  // The graphics mode the text records after it say they were drawn in, as
+  // the system writes the one in force: 1 compatible (the start), 2 advanced.
+  TEmfWriter& TextMode(std::uint32_t graphicsMode) {
+    textMode_ = graphicsMode;
+    return *this;
+  }
   // ExtTextOutW at (x, y) with no advances; `rect` is the options' rectangle.
   TEmfWriter& Text(int x, int y, const std::u16string& text, std::uint32_t options = 0,
                    std::array<int, 4> rect = {0, 0, 0, 0}) {
     std::vector<std::uint8_t> p;
     for (int i = 0; i < 4; ++i) Put(p, 0, 4);            // bounds
-    Put(p, 1, 4);                                        // graphics mode
+    Put(p, textMode_, 4);                                // graphics mode
     Put(p, FloatBits(1), 4); Put(p, FloatBits(1), 4);    // scales
     Put(p, static_cast<std::uint32_t>(x), 4); Put(p, static_cast<std::uint32_t>(y), 4);  // reference point
     Put(p, text.size(), 4);                              // characters
@@ -269,7 +275,7 @@ class TEmfWriter {
     Put(p, static_cast<std::uint32_t>(x), 4); Put(p, static_cast<std::uint32_t>(y), 4);  // reference point
     Put(p, text.size(), 4);                              // characters
     Put(p, options, 4);                                  // options
-    Put(p, 1, 4);                                        // graphics mode
+    Put(p, textMode_, 4);                                // graphics mode
     Put(p, FloatBits(1), 4); Put(p, FloatBits(1), 4);    // scales
     if (!(options & 0x100))
       for (int v : rect) Put(p, static_cast<std::uint32_t>(v), 4);  // rectangle

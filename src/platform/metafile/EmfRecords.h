@@ -187,24 +187,26 @@ struct TTextBlock {
   void Describe(TRecordTrace& trace) const;
 };
 
-// Bounds, graphics mode, x and y scales, then one text block at 36; the
-// ExtTextOutA form holds 8-bit characters, read as Latin-1.
+// Bounds, graphics mode at 24 (GraphicsCompatible or GraphicsAdvanced), x
+// and y scales (not used), then one text block at 36; the ExtTextOutA form
+// holds 8-bit characters, read as Latin-1.
 struct TExtTextOut {
   static constexpr std::size_t MinSize = 36 + TTextBlock::Bytes;
+  std::uint32_t GraphicsMode = 0;
   TTextBlock Block;
   static TExtTextOut Read(const TFixedRecord<MinSize>& f);
   void Describe(TRecordTrace& trace) const;
 };
 
 // Reference point at 8, character count at 16, options at 20, graphics mode
-// and scales (24 to 36, not used), then the rectangle at 36 unless the options
-// say TextNoRect, then the characters: 8-bit ones (read as Latin-1, the low
-// bytes of the characters) with TextSmallChars, else 16-bit. The rectangle is
-// none when it is left out, the text none when it does not fit.
+// at 24, scales (28 and 32, not used), then the rectangle at 36 unless the
+// options say TextNoRect, then the characters: 8-bit ones (read as Latin-1,
+// the low bytes of the characters) with TextSmallChars, else 16-bit. The
+// rectangle is none when it is left out, the text none when it does not fit.
 struct TSmallTextOut {
   static constexpr std::size_t MinSize = 36;
   TPointL Reference;
-  std::uint32_t Count = 0, Options = 0;
+  std::uint32_t Count = 0, Options = 0, GraphicsMode = 0;
   std::optional<TRectL> Rect;
   std::optional<std::u16string> Text;
   static TSmallTextOut Read(const TFixedRecord<MinSize>& f);
@@ -220,10 +222,11 @@ struct TSetTextJustification {
   void Describe(TRecordTrace& trace) const;
 };
 
-// Bounds, graphics mode, scales, block count at 36, blocks from 40. None
-// when the blocks do not fit.
+// Bounds, graphics mode at 24, scales (not used), block count at 36, blocks
+// from 40. None when the blocks do not fit.
 struct TPolyTextOut {
   static constexpr std::size_t MinSize = 40;
+  std::uint32_t GraphicsMode = 0;
   std::optional<std::vector<TTextBlock>> Blocks;
   static TPolyTextOut Read(const TFixedRecord<MinSize>& f);
   void Describe(TRecordTrace& trace) const;

@@ -89,6 +89,9 @@ std::string_view WindowsRecordName(std::uint16_t function);
 
 namespace vcl::gdi {
 
+// Graphics modes a text record was drawn in: compatible text keeps the
+// font's own proportions, advanced text takes the whole mapping.
+enum : std::uint32_t { GraphicsCompatible = 1, GraphicsAdvanced = 2 };
 // Mapping modes.
 enum : int { MapText = 1, MapLoMetric, MapHiMetric, MapLoEnglish, MapHiEnglish, MapTwips,
              MapIsotropic, MapAnisotropic };

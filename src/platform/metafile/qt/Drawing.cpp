@@ -377,6 +377,13 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   const QPointF reference = updateCp ? s.Dc.Position : run.Reference;
   const QPointF origin = t.map(reference);
   const double xs = AxisScale(t, {1, 0}), ys = AxisScale(t, {0, 1});
+  const bool whole = run.Glyphs == TGlyphMapping::Whole;
+
+  // The text is laid out in glyph units, which the font's pixel size counts:
+  // target pixels for upright text; for text that takes the whole mapping,
+  // logical units times the vertical scale, mapped on to the target below.
+  // `along` is how many glyph units a logical unit along the baseline makes.
+  const double along = whole ? ys : xs;
 
   // Negative heights give the character height, positive the cell height (a
   // little more than the em); zero asks for the default size.
@@ -386,7 +393,7 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   std::vector<double> advances;
   double total = 0;
   if (!run.Advances.empty()) {
-    for (double a : run.Advances) advances.push_back(a * xs);
+    for (double a : run.Advances) advances.push_back(a * along);
     total = std::accumulate(advances.begin(), advances.end(), 0.0);
   }
   if (!std::isfinite(pixelSize) || pixelSize < 1 || pixelSize > 4096 || !std::isfinite(total)) return;
@@ -400,13 +407,13 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   font.setStyleStrategy(QFont::NoAntialias);
   if (f.Width > 0) {
     // The requested average character width against a typical half em.
-    double stretch = f.Width * xs / (pixelSize * 0.5) * 100;
+    double stretch = f.Width * along / (pixelSize * 0.5) * 100;
     // Clamped before the conversion: a double beyond int is undefined to convert.
     if (std::isfinite(stretch)) font.setStretch(static_cast<int>(std::clamp(stretch, 25.0, 400.0)));
   }
   const QFontMetricsF metrics(font);
   if (advances.empty()) {
-    advances = JustifiedAdvances(s, run.Text, metrics, xs);
+    advances = JustifiedAdvances(s, run.Text, metrics, along);
     total = advances.empty() ? metrics.horizontalAdvance(run.Text)
                              : std::accumulate(advances.begin(), advances.end(), 0.0);
     if (!std::isfinite(total)) return;
@@ -424,8 +431,20 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
     case gdi::AlignBottom: baseline = -metrics.descent(); break;
     default: break;
   }
-  const QPointF axis = t.map(QPointF(1, 0)) - t.map(QPointF(0, 0));
-  const double angle = std::atan2(axis.y(), axis.x()) * 180 / Pi - f.Escapement / 10.0;
+
+  // Glyph units to target pixels, about the reference point. The escapement
+  // turns the baseline counter-clockwise as seen.
+  QTransform glyphs;
+  if (whole) {
+    const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
+    const QTransform upright = linear.determinant() < 0 ? QTransform::fromScale(1, -1) : QTransform();
+    glyphs = QTransform().rotate(-f.Escapement / 10.0) * upright * QTransform::fromScale(1 / ys, 1 / ys) * linear;
+  } else {
+    const QPointF axis = t.map(QPointF(1, 0)) - t.map(QPointF(0, 0));
+    glyphs = QTransform().rotate(std::atan2(axis.y(), axis.x()) * 180 / Pi - f.Escapement / 10.0);
+  }
+  glyphs *= QTransform::fromTranslate(origin.x(), origin.y());
+  if (!TPlaybackState::Usable(glyphs)) return;
 
   QPainter& painter = s.Painter();
   painter.save();
@@ -444,7 +463,7 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
       painter.setClipPath(clip, Qt::IntersectClip);
     }
   }
-  s.SetPainterTransform(QTransform().rotate(angle) * QTransform::fromTranslate(origin.x(), origin.y()));
+  s.SetPainterTransform(glyphs);
   if (s.Dc.BkMode == gdi::BkOpaque)
     painter.fillRect(QRectF(std::min(x, x + total), baseline - metrics.ascent(), std::fabs(total), metrics.height()),
                      s.ColorRef(s.Dc.BkColor));
@@ -459,8 +478,8 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
     }
   }
   painter.restore();
-  if (updateCp && xs > 0) {
-    double step = total / xs;
+  if (updateCp && along > 0) {
+    double step = total / along;
     if ((s.Dc.TextAlign & gdi::AlignHorizontalMask) == gdi::AlignRight) step = -step;
     s.Dc.Position = reference + QPointF(step, 0);
   }
@@ -589,7 +608,9 @@ void OffsetClip(TPlaybackState& s, QPointF logicalDelta) {
   s.SetClip(s.Dc.Clip->translated(static_cast<int>(std::lround(d.x())), static_cast<int>(std::lround(d.y()))));
 }
 
-QRegion RegionFromDeviceRects(const TPlaybackState& s, const std::vector<QRectF>& rects, int margin) {
+QRegion RegionFromRects(const TPlaybackState& s, const std::vector<QRectF>& rects, const QTransform& toTarget,
+                        int margin) {
+  if (!TPlaybackState::Usable(toTarget)) return QRegion();
   // Region data lists its rectangles in bands; beyond a few thousand the bounds
   // stand for them, which keeps a hostile list cheap.
   constexpr std::size_t MaxRects = 4096;
@@ -597,18 +618,26 @@ QRegion RegionFromDeviceRects(const TPlaybackState& s, const std::vector<QRectF>
   QRectF bounds;
   for (const QRectF& r : rects) bounds |= r.normalized();
   const QRectF limit = s.Target().adjusted(-margin, -margin, margin, margin);
-  auto toTarget = [&](const QRectF& r) {
-    QRectF mapped = s.ToTarget().mapRect(r.normalized()) & limit;
-    if (!Finite(mapped) || mapped.isEmpty()) return QRect();
-    return QRect(QPoint(static_cast<int>(std::lround(mapped.left())), static_cast<int>(std::lround(mapped.top()))),
-                 QPoint(static_cast<int>(std::lround(mapped.right())) - 1,
-                        static_cast<int>(std::lround(mapped.bottom())) - 1));
+  // A mapping that keeps rectangles upright makes each a rectangle of whole
+  // pixels, its right and bottom edges left out; one that turns or shears
+  // them makes each a polygon.
+  const bool upright = toTarget.type() <= QTransform::TxScale;
+  auto mapped = [&](const QRectF& r) {
+    if (!upright) {
+      QPolygonF corners = toTarget.map(QPolygonF(r.normalized()));
+      for (const QPointF& p : corners)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return QRegion();
+      corners = corners.intersected(QPolygonF(limit));
+      return corners.size() < 3 ? QRegion() : QRegion(corners.toPolygon(), Qt::OddEvenFill);
+    }
+    QRectF box = toTarget.mapRect(r.normalized()) & limit;
+    if (!Finite(box) || box.isEmpty()) return QRegion();
+    return QRegion(QRect(QPoint(static_cast<int>(std::lround(box.left())), static_cast<int>(std::lround(box.top()))),
+                         QPoint(static_cast<int>(std::lround(box.right())) - 1,
+                                static_cast<int>(std::lround(box.bottom())) - 1)));
   };
-  if (rects.size() > MaxRects) return QRegion(toTarget(bounds));
-  for (const QRectF& r : rects) {
-    QRect q = toTarget(r);
-    if (!q.isEmpty()) region |= q;
-  }
+  if (rects.size() > MaxRects) return mapped(bounds);
+  for (const QRectF& r : rects) region |= mapped(r);
   return region;
 }
 
@@ -634,17 +663,17 @@ void FillRegion(TPlaybackState& s, const QRegion& region, const TBrush& brush) {
   PaintRegion(s, region, MakeBrush(s, brush), s.Painter().compositionMode());
 }
 
-void FrameRegion(TPlaybackState& s, const std::vector<QRectF>& deviceRects, const TBrush& brush,
+void FrameRegion(TPlaybackState& s, const std::vector<QRectF>& logicalRects, const TBrush& brush,
                  QSizeF logicalStroke) {
   const QTransform t = s.LogicalToTarget();
-  if (deviceRects.empty() || !TPlaybackState::Usable(t)) return;
+  if (logicalRects.empty() || !TPlaybackState::Usable(t)) return;
   // The strokes in target pixels: at least one, at most the picture's size.
   const double limit = std::max(s.Target().width(), s.Target().height());
   const int dx = static_cast<int>(std::clamp(std::fabs(logicalStroke.width()) * AxisScale(t, {1, 0}), 1.0, limit));
   const int dy = static_cast<int>(std::clamp(std::fabs(logicalStroke.height()) * AxisScale(t, {0, 1}), 1.0, limit));
   // The region is cut to the target with more than a stroke to spare, so that
   // the cut makes no border of its own on the picture.
-  const QRegion region = RegionFromDeviceRects(s, deviceRects, std::max(dx, dy) + 2);
+  const QRegion region = RegionFromRects(s, logicalRects, t, std::max(dx, dy) + 2);
   // What stays of the region when every side moves in by a stroke; the frame
   // is the rest.
   const QRegion inner = region & region.translated(dx, 0) & region.translated(-dx, 0) & region.translated(0, dy) &

@@ -132,10 +132,16 @@ void AngleArc(TPlaybackState& s, const emr::TAngleArc& r) {
   ContinueWithArc(s, arc);
 }
 
+// Text recorded in the advanced graphics mode takes the whole mapping; any
+// other mode counts as the compatible one.
+TGlyphMapping GlyphsOf(std::uint32_t graphicsMode) {
+  return graphicsMode == gdi::GraphicsAdvanced ? TGlyphMapping::Whole : TGlyphMapping::Upright;
+}
+
 // Text at `reference`; the rectangle counts only where the options ask for
 // an opaque or a clipping one, as it does for the system.
-void DrawText(TPlaybackState& s, TPointL reference, std::uint32_t options, const TRectL* rect,
-              const std::u16string& text, const std::vector<std::int32_t>& advances) {
+void DrawText(TPlaybackState& s, std::uint32_t graphicsMode, TPointL reference, std::uint32_t options,
+              const TRectL* rect, const std::u16string& text, const std::vector<std::int32_t>& advances) {
   if (options & gdi::TextGlyphIndex) return;  // glyph numbers of a font we do not have
   TTextRun run;
   run.Reference = PointOf(reference);
@@ -143,26 +149,31 @@ void DrawText(TPlaybackState& s, TPointL reference, std::uint32_t options, const
   if (rect && (options & (gdi::TextOpaque | gdi::TextClipped))) run.Rect = BoxOf(*rect);
   run.Text = QString::fromStdU16String(text);
   run.Advances.assign(advances.begin(), advances.end());
+  run.Glyphs = GlyphsOf(graphicsMode);
   DrawTextRun(s, run);
 }
-void DrawTextBlock(TPlaybackState& s, const emr::TTextBlock& b) {
-  if (b.Text) DrawText(s, b.Reference, b.Options, &b.Rect, *b.Text, b.Advances);
+void DrawTextBlock(TPlaybackState& s, std::uint32_t graphicsMode, const emr::TTextBlock& b) {
+  if (b.Text) DrawText(s, graphicsMode, b.Reference, b.Options, &b.Rect, *b.Text, b.Advances);
 }
-void ExtTextOut(TPlaybackState& s, const emr::TExtTextOut& r) { DrawTextBlock(s, r.Block); }
+void ExtTextOut(TPlaybackState& s, const emr::TExtTextOut& r) { DrawTextBlock(s, r.GraphicsMode, r.Block); }
 // The font's own advances; without a rectangle in the record there is none to
 // clip to or fill.
 void SmallTextOut(TPlaybackState& s, const emr::TSmallTextOut& r) {
-  if (r.Text) DrawText(s, r.Reference, r.Options, r.Rect ? &*r.Rect : nullptr, *r.Text, {});
+  if (r.Text) DrawText(s, r.GraphicsMode, r.Reference, r.Options, r.Rect ? &*r.Rect : nullptr, *r.Text, {});
 }
 // The blocks are drawn in turn.
 void PolyTextOut(TPlaybackState& s, const emr::TPolyTextOut& r) {
   if (r.Blocks)
-    for (const emr::TTextBlock& block : *r.Blocks) DrawTextBlock(s, block);
+    for (const emr::TTextBlock& block : *r.Blocks) DrawTextBlock(s, r.GraphicsMode, block);
 }
 
+// The regions these records draw are given in logical units, mapped as any
+// figure is; only the clip region (ExtSelectClipRgn) is in device units.
+QRegion LogicalRegion(const TPlaybackState& s, const emr::TRegionRects& rects) {
+  return RegionFromRects(s, Boxes(rects), s.LogicalToTarget()) & s.ClipOrTarget();
+}
 void PaintRegion(TPlaybackState& s, const emr::TRegionRects& rects, const std::optional<TBrush>& brush) {
-  if (!brush) return;
-  FillRegion(s, RegionFromDeviceRects(s, Boxes(rects)) & s.ClipOrTarget(), *brush);
+  if (brush) FillRegion(s, LogicalRegion(s, rects), *brush);
 }
 void FillRgn(TPlaybackState& s, const emr::TFillRgn& r) { PaintRegion(s, r.Rects, BrushNamed(s, r.Brush)); }
 void PaintRgn(TPlaybackState& s, const emr::TRegionRecord& r) { PaintRegion(s, r.Rects, s.Dc.Brush); }
@@ -171,9 +182,7 @@ void FrameRgn(TPlaybackState& s, const emr::TFrameRgn& r) {
   if (!brush) return;
   FrameRegion(s, Boxes(r.Rects), *brush, QSizeF(r.Stroke.X, r.Stroke.Y));
 }
-void InvertRgn(TPlaybackState& s, const emr::TRegionRecord& r) {
-  InvertRegion(s, RegionFromDeviceRects(s, Boxes(r.Rects)) & s.ClipOrTarget());
-}
+void InvertRgn(TPlaybackState& s, const emr::TRegionRecord& r) { InvertRegion(s, LogicalRegion(s, r.Rects)); }
 
 // Alpha is not used.
 void GradientFill(TPlaybackState& s, const emr::TGradientFill& r) {
@@ -348,7 +357,7 @@ void ExtSelectClipRgn(TPlaybackState& s, const emr::TExtSelectClipRgn& r) {
     s.SetClip(std::nullopt);
     return;
   }
-  CombineClip(s, RegionFromDeviceRects(s, Boxes(r.Rects)), mode);
+  CombineClip(s, RegionFromRects(s, Boxes(r.Rects), s.ToTarget()), mode);
 }
 
 // ---- paths -----------------------------------------------------------------
