@@ -390,6 +390,39 @@ void TBitBlt::Describe(TRecordTrace& trace) const {
   Bitmap.Describe(trace);
 }
 
+TMaskBlt TMaskBlt::Read(const TFixedRecord<MinSize>& f) {
+  TMaskBlt b;
+  static_cast<TBitBlt&>(b) = TBitBlt::Read(f);
+  b.MaskAt = PointAt<100>(f);
+  b.Mask = BitmapAt<112>(f, f.U32<108>());
+  return b;
+}
+void TMaskBlt::Describe(TRecordTrace& trace) const {
+  TBitBlt::Describe(trace);
+  trace("mask-at", MaskAt);
+  Mask.Describe(trace);
+}
+
+TPlgBlt TPlgBlt::Read(const TFixedRecord<MinSize>& f) {
+  TPlgBlt b;
+  b.Corners[0] = PointAt<24>(f);
+  b.Corners[1] = PointAt<32>(f);
+  b.Corners[2] = PointAt<40>(f);
+  b.Source = PointAt<48>(f);
+  b.SourceSize = PointAt<56>(f);
+  b.Bitmap = BitmapAt<96>(f, f.U32<92>());
+  b.MaskAt = PointAt<112>(f);
+  b.Mask = BitmapAt<124>(f, f.U32<120>());
+  return b;
+}
+void TPlgBlt::Describe(TRecordTrace& trace) const {
+  trace("top-left", Corners[0])("top-right", Corners[1])("bottom-left", Corners[2])("source", Source)
+       ("source-size", SourceSize);
+  Bitmap.Describe(trace);
+  trace("mask-at", MaskAt);
+  Mask.Describe(trace);
+}
+
 TStretchBlt TStretchBlt::Read(const TFixedRecord<MinSize>& f) {
   TStretchBlt b;
   static_cast<TBitBlt&>(b) = TBitBlt::Read(f);

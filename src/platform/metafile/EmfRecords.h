@@ -397,6 +397,37 @@ struct TBitBlt {
   void Describe(TRecordTrace& trace) const;
 };
 
+// A block transfer through a monochrome mask: as BitBlt to 100, then the
+// mask's x and y at 100 and 104 (the mask pixel that the source's top-left
+// pixel meets), its usage at 108 and its bitmap's offsets and sizes at 112 to
+// 124. The raster operation is a pair (gdi::ForegroundRopIndex,
+// gdi::BackgroundRopIndex).
+struct TMaskBlt : TBitBlt {
+  static constexpr std::size_t MinSize = 128;
+  TPointL MaskAt;
+  TRecordBitmap Mask;
+  static TMaskBlt Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
+// A block transfer onto a parallelogram: bounds, three corners at 24 (where
+// the source's top-left, top-right and bottom-left corners land; the fourth
+// follows), source x, y, cx, cy at 48 to 60, source transform, background
+// colour at 88, usage at 92, the bitmap's offsets and sizes at 96 to 108, then
+// an optional mask as MaskBlt's: x and y at 112 and 116, usage at 120, its
+// bitmap's offsets and sizes at 124 to 136. No raster operation: the source
+// is copied where the mask is 1, or everywhere without a mask.
+struct TPlgBlt {
+  static constexpr std::size_t MinSize = 140;
+  TPointL Corners[3];
+  TPointL Source, SourceSize;
+  TRecordBitmap Bitmap;
+  TPointL MaskAt;
+  TRecordBitmap Mask;
+  static TPlgBlt Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
 // A block transfer with the source's width and height at 100 and 104:
 // StretchBlt, AlphaBlend, TransparentBlt.
 struct TStretchBlt : TBitBlt {

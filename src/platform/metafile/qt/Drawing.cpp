@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/metafile/qt/ShrunkImage.h"
+
 namespace vcl::mf {
 
 namespace {
@@ -219,6 +221,21 @@ std::vector<double> JustifiedAdvances(const TPlaybackState& s, const QString& te
   for (const QChar c : text)
     advances.push_back(metrics.horizontalAdvance(c) + charExtra + (c == u' ' ? breakExtra : 0));
   return advances;
+}
+
+// Where the image lands upright on fewer target pixels than it has, its
+// pixels merge as the stretching mode says (ShrunkByMode); `m` keeps mapping
+// the merged image where the whole one went.
+void ShrinkByStretchMode(const TPlaybackState& s, QImage& image, QTransform& m) {
+  if (s.Dc.StretchMode == gdi::StretchDeleteScans || m.type() > QTransform::TxScale) return;
+  const double w = std::fabs(m.m11()) * image.width(), h = std::fabs(m.m22()) * image.height();
+  const QSize size(static_cast<int>(std::clamp(std::ceil(w), 1.0, static_cast<double>(image.width()))),
+                   static_cast<int>(std::clamp(std::ceil(h), 1.0, static_cast<double>(image.height()))));
+  std::optional<QImage> shrunk = ShrunkByMode(image, size, s.Dc.StretchMode);
+  if (!shrunk) return;
+  m = QTransform::fromScale(static_cast<double>(image.width()) / size.width(),
+                            static_cast<double>(image.height()) / size.height()) * m;
+  image = std::move(*shrunk);
 }
 
 }  // namespace
@@ -487,32 +504,40 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
 
 void DrawImage(TPlaybackState& s, const QImage& image, const QRectF& source, const QRectF& dest,
                std::uint32_t rop, double opacity) {
+  DrawImageOnto(s, image, source, QTransform(dest.width(), 0, 0, dest.height(), dest.left(), dest.top()), rop,
+                opacity);
+}
+
+void DrawImageOnto(TPlaybackState& s, const QImage& image, const QRectF& source, const QTransform& onto,
+                   std::uint32_t rop, double opacity) {
   const QTransform t = s.LogicalToTarget();
   if (!TPlaybackState::Usable(t) || image.isNull() || source.width() == 0 || source.height() == 0)
     return;
   const QRectF src = source.normalized() & QRectF(image.rect());
   if (src.isEmpty()) return;
-  // The part of the destination that the clipped source covers.
+  // The part of the unit square that the clipped source covers.
   const double fx0 = (src.left() - source.left()) / source.width();
   const double fx1 = (src.right() - source.left()) / source.width();
   const double fy0 = (src.top() - source.top()) / source.height();
   const double fy1 = (src.bottom() - source.top()) / source.height();
-  const QRectF part(dest.left() + fx0 * dest.width(), dest.top() + fy0 * dest.height(),
-                    (fx1 - fx0) * dest.width(), (fy1 - fy0) * dest.height());
   const QRect pixels = src.toAlignedRect() & image.rect();
   if (pixels.isEmpty()) return;
-  const QImage cut = pixels == image.rect() ? image : image.copy(pixels);
-  const QTransform m = QTransform::fromScale(part.width() / cut.width(), part.height() / cut.height()) *
-                       QTransform::fromTranslate(part.left(), part.top()) * t;
+  QImage cut = pixels == image.rect() ? image : image.copy(pixels);
+  QTransform m = QTransform::fromScale((fx1 - fx0) / cut.width(), (fy1 - fy0) / cut.height()) *
+                 QTransform::fromTranslate(fx0, fy0) * onto * t;
   if (!TPlaybackState::Usable(m)) return;
+  ShrinkByStretchMode(s, cut, m);
 
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-  switch (rop) {
-    case gdi::RopSrcAnd: mode = QPainter::RasterOp_SourceAndDestination; break;
-    case gdi::RopSrcPaint: mode = QPainter::RasterOp_SourceOrDestination; break;
-    case gdi::RopSrcInvert: mode = QPainter::RasterOp_SourceXorDestination; break;
-    case gdi::RopNotSrcCopy: mode = QPainter::RasterOp_NotSource; break;
-    case gdi::RopMergePaint: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+  // The operation is found by its index byte; writers that leave the low
+  // word zero (as MaskBlt's own documentation asks) name the same one.
+  using gdi::RopIndex;
+  switch (RopIndex(rop)) {
+    case RopIndex(gdi::RopSrcAnd): mode = QPainter::RasterOp_SourceAndDestination; break;
+    case RopIndex(gdi::RopSrcPaint): mode = QPainter::RasterOp_SourceOrDestination; break;
+    case RopIndex(gdi::RopSrcInvert): mode = QPainter::RasterOp_SourceXorDestination; break;
+    case RopIndex(gdi::RopNotSrcCopy): mode = QPainter::RasterOp_NotSource; break;
+    case RopIndex(gdi::RopMergePaint): mode = QPainter::RasterOp_NotSourceOrDestination; break;
     default: break;
   }
   QPainter& painter = s.Painter();
@@ -526,7 +551,8 @@ void DrawImage(TPlaybackState& s, const QImage& image, const QRectF& source, con
 
 void PatternBlt(TPlaybackState& s, const QRectF& dest, std::uint32_t rop) {
   const QTransform t = s.LogicalToTarget();
-  if (!TPlaybackState::Usable(t) || rop == 0x00AA0029) return;  // 0x00AA0029 leaves the target as it is
+  using gdi::RopIndex;
+  if (!TPlaybackState::Usable(t) || RopIndex(rop) == RopIndex(gdi::RopDstCopy)) return;
   QPainterPath path;
   path.addPolygon(t.map(QPolygonF(dest.normalized())));
   if (!Finite(path.controlPointRect())) return;
@@ -534,14 +560,14 @@ void PatternBlt(TPlaybackState& s, const QRectF& dest, std::uint32_t rop) {
   painter.save();
   s.ResetPainterTransform();
   painter.setPen(Qt::NoPen);
-  switch (rop) {
-    case gdi::RopBlackness: painter.setBrush(Qt::black); break;
-    case gdi::RopWhiteness: painter.setBrush(Qt::white); break;
-    case gdi::RopDstInvert:
+  switch (RopIndex(rop)) {
+    case RopIndex(gdi::RopBlackness): painter.setBrush(Qt::black); break;
+    case RopIndex(gdi::RopWhiteness): painter.setBrush(Qt::white); break;
+    case RopIndex(gdi::RopDstInvert):
       painter.setCompositionMode(QPainter::RasterOp_NotDestination);
       painter.setBrush(Qt::black);
       break;
-    case gdi::RopPatInvert:
+    case RopIndex(gdi::RopPatInvert):
       painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       painter.setBrush(MakeBrush(s, s.Dc.Brush));
       break;

@@ -17,6 +17,7 @@
 #include "platform/metafile/qt/DibImage.h"
 #include "platform/metafile/qt/Drawing.h"
 #include "platform/metafile/qt/Gradient.h"
+#include "platform/metafile/qt/MaskedTransfer.h"
 #include "platform/metafile/qt/Players.h"
 #include "platform/metafile/qt/RecordDispatch.h"
 #include "platform/metafile/qt/RecordValues.h"
@@ -428,6 +429,63 @@ void StretchDIBits(TPlaybackState& s, const emr::TStretchDIBits& r) {
     DrawImage(s, part->Image, part->Source, dest, r.RasterOperation);
 }
 
+// The brush colour the pattern operations of a masked transfer paint.
+QRgb BrushColor(const TPlaybackState& s) { return s.ColorRef(s.Dc.Brush.Color).rgb(); }
+
+// The mask under the source part `shown` of a transfer: the mask pixel at
+// `maskAt` meets the source rectangle's top-left pixel, which lies at
+// `shown.Source.topLeft()` in the part's image. None without a mask, or when
+// the mask cannot be read (then the transfer goes as one without).
+std::optional<QImage> MaskFor(const TPlaybackState& s, const emr::TRecordBitmap& mask, TPointL maskAt,
+                              const TDibPart& shown) {
+  if (mask.InfoSize == 0 || !mask.Info || !mask.Bits) return std::nullopt;
+  const QRectF requested(maskAt.X - shown.Source.left(), maskAt.Y - shown.Source.top(), shown.Image.width(),
+                         shown.Image.height());
+  auto part = DecodeMaskDib(mask.Info->Data(), mask.InfoSize, mask.Bits->Data(), mask.BitsSize,
+                            RecordDibRules(mask.Usage, s.Palette()), requested);
+  if (!part) return std::nullopt;
+  return AlignedMask(*part, shown.Image.size());
+}
+
+// The foreground operation where the mask is 1, the background one where it
+// is 0. Without a mask it is BitBlt with the foreground operation; without a
+// source bitmap, as BitBlt without one.
+void MaskBlt(TPlaybackState& s, const emr::TMaskBlt& r) {
+  const std::uint32_t foreground = r.RasterOperation & 0x00FFFFFFu;
+  const QRectF dest = DestOf(r);
+  if (r.Bitmap.InfoSize == 0) {
+    PatternBlt(s, dest, foreground);
+    return;
+  }
+  auto part = RecordBitmap(s, r.Bitmap, QRectF(r.Source.X, r.Source.Y, r.DestSize.X, r.DestSize.Y));
+  if (!part) return;
+  const std::optional<QImage> mask = MaskFor(s, r.Mask, r.MaskAt, *part);
+  if (!mask) {
+    DrawImage(s, part->Image, part->Source, dest, foreground);
+    return;
+  }
+  for (const TMaskedPass& pass : MaskedPasses(part->Image, *mask, r.RasterOperation, BrushColor(s)))
+    DrawImage(s, pass.Image, part->Source, dest, pass.Rop);
+}
+
+// The source rectangle onto the parallelogram of the three corners, copied
+// where the mask is 1 (everywhere without one).
+void PlgBlt(TPlaybackState& s, const emr::TPlgBlt& r) {
+  auto part = RecordBitmap(s, r.Bitmap, QRectF(r.Source.X, r.Source.Y, r.SourceSize.X, r.SourceSize.Y));
+  if (!part) return;
+  const QPointF a = PointOf(r.Corners[0]), b = PointOf(r.Corners[1]), c = PointOf(r.Corners[2]);
+  const QTransform onto(b.x() - a.x(), b.y() - a.y(), c.x() - a.x(), c.y() - a.y(), a.x(), a.y());
+  QImage shown = part->Image;
+  if (const std::optional<QImage> mask = MaskFor(s, r.Mask, r.MaskAt, *part)) {
+    // Copy where the mask is 1, the destination kept where it is 0.
+    constexpr std::uint32_t CopyThroughMask = 0xAA000000u | gdi::RopSrcCopy;
+    std::vector<TMaskedPass> passes = MaskedPasses(part->Image, *mask, CopyThroughMask, 0);
+    if (passes.empty()) return;
+    shown = std::move(passes.front().Image);
+  }
+  DrawImageOnto(s, shown, part->Source, onto, gdi::RopSrcCopy);
+}
+
 // Source over destination, as the system blends: each pixel weighted by the
 // constant alpha, and with BlendSourceAlpha by its own premultiplied alpha
 // too, so that the destination keeps (1 - alpha x constant) of itself. The
@@ -477,6 +535,7 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TValueRecord, &common::SetBkMode<emr::TValueRecord>>(emr::SetBkMode),  // state
     Row<emr::TValueRecord, &common::SetPolyFillMode<emr::TValueRecord>>(emr::SetPolyFillMode),  // state
     Row<emr::TValueRecord, &common::SetRop2<emr::TValueRecord>>(emr::SetRop2),  // state
+    Row<emr::TValueRecord, &common::SetStretchBltMode<emr::TValueRecord>>(emr::SetStretchBltMode),  // state
     Row<emr::TValueRecord, &common::SetTextAlign<emr::TValueRecord>>(emr::SetTextAlign),  // state
     Row<emr::TColorRecord, &common::SetTextColor<emr::TColorRecord>>(emr::SetTextColor),  // state
     Row<emr::TColorRecord, &common::SetBkColor<emr::TColorRecord>>(emr::SetBkColor),  // state
@@ -529,6 +588,8 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TExtSelectClipRgn, &ExtSelectClipRgn>(emr::ExtSelectClipRgn),  // clipping
     Row<emr::TBitBlt, &BitBlt>(emr::BitBlt),  // bitmaps
     Row<emr::TStretchBlt, &StretchBlt>(emr::StretchBlt),  // bitmaps
+    Row<emr::TMaskBlt, &MaskBlt>(emr::MaskBlt),  // bitmaps
+    Row<emr::TPlgBlt, &PlgBlt>(emr::PlgBlt),  // bitmaps
     Row<emr::TSetDIBitsToDevice, &SetDIBitsToDevice>(emr::SetDIBitsToDevice),  // bitmaps
     Row<emr::TStretchDIBits, &StretchDIBits>(emr::StretchDIBits),  // bitmaps
     Row<emr::TExtCreateFontIndirectW, &ExtCreateFontIndirectW>(emr::ExtCreateFontIndirectW),  // objects
