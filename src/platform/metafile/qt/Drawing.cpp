@@ -654,7 +654,9 @@ QRegion RegionFromRects(const TPlaybackState& s, const std::vector<QRectF>& rect
       for (const QPointF& p : corners)
         if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return QRegion();
       corners = corners.intersected(QPolygonF(limit));
-      return corners.size() < 3 ? QRegion() : QRegion(corners.toPolygon(), Qt::OddEvenFill);
+      // Whole pixel coordinates only for what the cut left on the target.
+      if (corners.size() < 3 || !limit.adjusted(-1, -1, 1, 1).contains(corners.boundingRect())) return QRegion();
+      return QRegion(corners.toPolygon(), Qt::OddEvenFill);
     }
     QRectF box = toTarget.mapRect(r.normalized()) & limit;
     if (!Finite(box) || box.isEmpty()) return QRegion();

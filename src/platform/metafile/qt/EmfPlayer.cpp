@@ -478,7 +478,7 @@ void PlgBlt(TPlaybackState& s, const emr::TPlgBlt& r) {
   QImage shown = part->Image;
   if (const std::optional<QImage> mask = MaskFor(s, r.Mask, r.MaskAt, *part)) {
     // Copy where the mask is 1, the destination kept where it is 0.
-    constexpr std::uint32_t CopyThroughMask = 0xAA000000u | gdi::RopSrcCopy;
+    constexpr std::uint32_t CopyThroughMask = std::uint32_t{gdi::RopIndex(gdi::RopDstCopy)} << 24 | gdi::RopSrcCopy;
     std::vector<TMaskedPass> passes = MaskedPasses(part->Image, *mask, CopyThroughMask, 0);
     if (passes.empty()) return;
     shown = std::move(passes.front().Image);
