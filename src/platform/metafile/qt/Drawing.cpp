@@ -526,7 +526,6 @@ void DrawImageOnto(TPlaybackState& s, const QImage& image, const QRectF& source,
   QTransform m = QTransform::fromScale((fx1 - fx0) / cut.width(), (fy1 - fy0) / cut.height()) *
                  QTransform::fromTranslate(fx0, fy0) * onto * t;
   if (!TPlaybackState::Usable(m)) return;
-  ShrinkByStretchMode(s, cut, m);
 
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
   // The operation is found by its index byte; writers that leave the low
@@ -540,6 +539,11 @@ void DrawImageOnto(TPlaybackState& s, const QImage& image, const QRectF& source,
     case RopIndex(gdi::RopMergePaint): mode = QPainter::RasterOp_NotSourceOrDestination; break;
     default: break;
   }
+  // Transfers that combine with what is drawn keep one pixel of each group
+  // that falls together: the AND and OR halves of a picture drawn through a
+  // mask then still fit each other, as they do unshrunk.
+  if (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::RasterOp_NotSource)
+    ShrinkByStretchMode(s, cut, m);
   QPainter& painter = s.Painter();
   painter.save();
   painter.setCompositionMode(mode);
