@@ -133,6 +133,19 @@ def emf_defects():
         .add(35, i32(0x7FC00000, 0, 0, 0x7FC00000, 0, 0)).add(42, i32(0, 0, 9, 9)).bytes()
     yield "deep_savedc", Emf().raw(struct.pack("<II", 33, 8) * 3000).add(34, i32(-100000)).bytes()
     yield "zero_frame", Emf(frame=(0, 0, 0, 0)).add(43, i32(0, 0, 9, 9)).bytes()
+    # Masks and parallelograms whose offsets, sizes or corners reach past what they hold.
+    mask = dib1(["10"])
+    broken = bytearray(mask_blt((0, 0, 2, 1), 0xAACC0020, (0, 0), dib, mask))
+    struct.pack_into("<I", broken, 124 - 8, 0x7FFFFFF0)                  # the mask's bits claim more
+    far = bytearray(plg_blt((0, 0, 9, 0, 0, 9), (0, 0, 2, 2), dib, mask))
+    struct.pack_into("<I", far, 124 - 8, 0xFFFFFFF0)                     # the mask's header past the end
+    yield "masks_past_their_record", (Emf()
+        .add(78, bytes(broken))
+        .add(79, bytes(far))
+        .add(79, plg_blt((-2000000000, 0, 2000000000, 5, 0, 2000000000), (0, 0, 2, 2), dib))
+        .add(78, mask_blt((0, 0, 0x7FFFFFFF, 0x7FFFFFFF), 0xAACC0020, (-5, -5), dib, mask, (-3, 0x7FFFFFFF)))
+        .add(78, i32(0, 0, 0, 0, 1, 1, 2, 2, 0xAACC0020))                 # shorter than its fixed part
+        .bytes())
 
 
 class Wmf:
@@ -300,6 +313,88 @@ def palettes_wmf():
     return placeable(w.bytes())
 
 
+def dib1(rows, table=(0x000000, 0xFFFFFF)):
+    """A packed bottom-up one-bit DIB with its colour table; rows top first as '0'/'1' strings."""
+    h, w = len(rows), len(rows[0])
+    out = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 1, 0, 0, 0, 0, len(table), 0) + i32(*table)
+    for row in reversed(rows):
+        line = bytearray((w + 31) // 32 * 4)
+        for x, c in enumerate(row):
+            if c == "1":
+                line[x // 8] |= 0x80 >> (x % 8)
+        out += bytes(line)
+    return out
+
+
+def masked_blit(fixed, dib, info, mask=b"", mask_info=0, mask_at=(0, 0)):
+    """The tail MaskBlt and PlgBlt share: usage, bitmap, mask position, mask usage
+    and bitmap, then the two bitmaps after the `fixed` bytes of the record."""
+    tail = i32(0, fixed, info, fixed + info, len(dib) - info, *mask_at, 0)
+    if mask:
+        at = fixed + len(dib)
+        tail += i32(at, mask_info, at + mask_info, len(mask) - mask_info)
+    else:
+        tail += i32(0, 0, 0, 0)
+    return tail + dib + mask
+
+
+def mask_blt(dest, rop4, src, dib, mask=b"", mask_at=(0, 0)):
+    return (i32(0, 0, 0, 0, *dest, rop4, *src) + f32(1, 0, 0, 1, 0, 0) + i32(0)
+            + masked_blit(128, dib, 40, mask, 48, mask_at))
+
+
+def plg_blt(corners, src, dib, mask=b"", mask_at=(0, 0)):
+    return (i32(0, 0, 0, 0, *corners, *src) + f32(1, 0, 0, 1, 0, 0) + i32(0)
+            + masked_blit(140, dib, 40, mask, 48, mask_at))
+
+
+def region(*rects):
+    """Region data: the 32-byte header, then the rectangles."""
+    return i32(32, 1, len(rects), 16 * len(rects), 0, 0, 0, 0) + b"".join(i32(*r) for r in rects)
+
+
+def masks_modes_regions_emf():
+    """Transfers through masks and onto parallelograms, text in the advanced
+    graphics mode under a stretch and a turning world transform, and the region
+    records under a mapping."""
+    dib = dib24([[0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF], [0xFFFF00, 0x00FFFF, 0xFF00FF, 0x000000]])
+    mask = dib1(["1100", "0110"])
+    rgn = region((200, 200, 600, 600), (600, 400, 800, 500))
+    e = Emf(frame=(0, 0, 15250, 9425))                                    # twice as wide as the pane
+    e.add(17, i32(8)).add(9, i32(1000, 1000)).add(11, i32(610, 377))      # anisotropic mapping
+    e.add(39, i32(1, 0, 0x0000FF, 0)).add(37, i32(1))
+    e.add(78, mask_blt((10, 10, 4, 2), 0xAACC0020, (0, 0), dib, mask))   # copy where 1, keep where 0
+    e.add(78, mask_blt((20, 10, 4, 2), 0xF0660046, (1, 0), dib, mask, (1, 1)))  # xor, pattern
+    e.add(78, mask_blt((30, 10, 4, 2), 0x00CC0020, (0, 0), dib))         # no mask
+    e.add(79, plg_blt((100, 100, 300, 150, 50, 300), (0, 0, 4, 2), dib))
+    e.add(79, plg_blt((400, 100, 300, 100, 400, 300), (0, 0, 4, 2), dib, mask))
+    e.add(71, i32(0, 0, 0, 0, len(rgn), 1) + rgn)
+    e.add(72, i32(0, 0, 0, 0, len(rgn), 1, 20, 30) + rgn)
+    e.add(74, i32(0, 0, 0, 0, len(rgn)) + rgn)
+    e.add(35, f32(0.8, 0.6, -0.6, 0.8, 100, 50))                        # turned
+    e.add(73, i32(0, 0, 0, 0, len(rgn)) + rgn)
+    font = i32(2, -60, 0, 300, 0, 400) + bytes(8) + "Sans".encode("utf-16-le").ljust(64, b"\0")
+    e.add(82, font).add(37, i32(2))
+    advanced = bytearray(emf_text(100, 700, "Mode", 0, [30, 30, 30, 30]))
+    struct.pack_into("<I", advanced, 16, 2)                              # graphics mode: advanced
+    e.add(84, bytes(advanced))
+    e.add(108, i32(50, 800, 3, 0x300, 2) + f32(1, 1) + b"abc")           # short text, advanced
+    checks = dib24([[(0xFFFFFF if (x + y) % 2 else 0) for x in range(8)] for y in range(8)])
+    for mode in (1, 2, 4):                                               # AND, OR, halftone: shrunk
+        e.add(21, i32(mode)).add(81, stretch_dib(60 * mode, 900, 3, 3, checks, 8, 8))
+    return e.bytes()
+
+
+def stretch_modes_wmf():
+    """A bitmap shrunk under each stretching mode, and modes that are none."""
+    w = Wmf()
+    checks = dib24([[(0xFFFFFF if (x + y) % 2 else 0) for x in range(8)] for y in range(8)])
+    for i, mode in enumerate((1, 2, 3, 4, 0, 0xFFFF)):
+        w.add(0x0107, mode)
+        w.raw(0x0F43, struct.pack("<IH8h", 0x00CC0020, 0, 8, 8, 0, 0, 3, 3, 10, 10 + 20 * i) + checks)
+    return placeable(w.bytes())
+
+
 def write(folder, name, data):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "wb") as f:
@@ -315,10 +410,12 @@ def main():
     write(emf_dir, "rle_bitmaps.emf", rle_bitmaps_emf())
     write(emf_dir, "palettes.emf", palettes_emf())
     write(emf_dir, "rectangle.emf", Emf().add(39, i32(1, 0, 0xFF, 0)).add(37, i32(1)).add(43, i32(1, 1, 90, 90)).bytes())
+    write(emf_dir, "masks_modes_regions.emf", masks_modes_regions_emf())
     for name, data in emf_defects():
         write(emf_dir, name + ".emf", data)
     write(wmf_dir, "rich.wmf", rich_wmf())
     write(wmf_dir, "palettes.wmf", palettes_wmf())
+    write(wmf_dir, "stretch_modes.wmf", stretch_modes_wmf())
     for name, data in wmf_defects():
         write(wmf_dir, name + ".wmf", data)
     # Each kind under the other's extension: the content decides.

@@ -104,6 +104,7 @@ enum : std::uint32_t {
   AngleArc = 41, Chord = 46, SetArcDirection = 57, FillRgn = 71, PaintRgn = 74, ExtTextOutA = 83,
   PolyDraw16 = 92, CreateDIBPatternBrushPt = 94, SetPixelV = 15, ScaleWindowExtEx = 32,
   CreateMonoBrush = 93, SmallTextOut = 108, AlphaBlend = 114, SetTextJustification = 120,
+  MaskBlt = 78, PlgBlt = 79, SetStretchBltMode = 21,
 };
 }  // namespace emr
 
@@ -172,12 +173,18 @@ class TEmfWriter {
     for (int i = 0; i < 32; ++i) Put(p, i < static_cast<int>(face.size()) ? face[i] : 0, 2);
     return Raw(emr::ExtCreateFontIndirectW, p).Add(emr::SelectObject, {slot});
   }
+  // The graphics mode the text records after it say they were drawn in, as
+  // the system writes the one in force: 1 compatible (the start), 2 advanced.
+  TEmfWriter& TextMode(std::uint32_t graphicsMode) {
+    textMode_ = graphicsMode;
+    return *this;
+  }
   // ExtTextOutW at (x, y) with no advances; `rect` is the options' rectangle.
   TEmfWriter& Text(int x, int y, const std::u16string& text, std::uint32_t options = 0,
                    std::array<int, 4> rect = {0, 0, 0, 0}) {
     std::vector<std::uint8_t> p;
     for (int i = 0; i < 4; ++i) Put(p, 0, 4);            // bounds
-    Put(p, 1, 4);                                        // graphics mode
+    Put(p, textMode_, 4);                                // graphics mode
     Put(p, FloatBits(1), 4); Put(p, FloatBits(1), 4);    // scales
     Put(p, static_cast<std::uint32_t>(x), 4); Put(p, static_cast<std::uint32_t>(y), 4);  // reference point
     Put(p, text.size(), 4);                              // characters
@@ -261,6 +268,38 @@ class TEmfWriter {
     p.insert(p.end(), dib.begin(), dib.end());
     return Raw(emr::AlphaBlend, p);
   }
+  // MaskBlt of a packed DIB (header and colour table `infoBytes`) through a
+  // packed one-bit mask (header and table `maskInfoBytes`): the destination
+  // rectangle, the source's top-left pixel, the mask pixel that meets it, and
+  // the pair of raster operations (background index in the high byte).
+  TEmfWriter& MaskBlt(int x, int y, int cx, int cy, std::uint32_t rop4, int srcX, int srcY,
+                      const std::vector<std::uint8_t>& dib, std::uint32_t infoBytes, int maskX, int maskY,
+                      const std::vector<std::uint8_t>& mask, std::uint32_t maskInfoBytes) {
+    std::vector<std::uint8_t> p;
+    for (int i = 0; i < 4; ++i) Put(p, 0, 4);            // bounds
+    for (int v : {x, y, cx, cy}) Put(p, static_cast<std::uint32_t>(v), 4);  // destination
+    Put(p, rop4, 4);                                     // raster operations
+    Put(p, static_cast<std::uint32_t>(srcX), 4); Put(p, static_cast<std::uint32_t>(srcY), 4);  // source x, y
+    for (float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) Put(p, FloatBits(v), 4);  // source transform
+    Put(p, 0, 4);                                        // background colour
+    PutBitmaps(p, 128, dib, infoBytes, maskX, maskY, mask, maskInfoBytes);
+    return Raw(emr::MaskBlt, p);
+  }
+  // PlgBlt: the source rectangle's top-left, top-right and bottom-left
+  // corners land on the three points; an empty mask leaves it out.
+  TEmfWriter& PlgBlt(std::array<int, 6> corners, int srcX, int srcY, int srcW, int srcH,
+                     const std::vector<std::uint8_t>& dib, std::uint32_t infoBytes, int maskX = 0, int maskY = 0,
+                     const std::vector<std::uint8_t>& mask = {}, std::uint32_t maskInfoBytes = 0) {
+    std::vector<std::uint8_t> p;
+    for (int i = 0; i < 4; ++i) Put(p, 0, 4);            // bounds
+    for (int v : corners) Put(p, static_cast<std::uint32_t>(v), 4);  // the three corners
+    for (int v : {srcX, srcY, srcW, srcH}) Put(p, static_cast<std::uint32_t>(v), 4);  // source rectangle
+    for (float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) Put(p, FloatBits(v), 4);  // source transform
+    Put(p, 0, 4);                                        // background colour
+    PutBitmaps(p, 140, dib, infoBytes, maskX, maskY, mask, maskInfoBytes);
+    return Raw(emr::PlgBlt, p);
+  }
+
   // SmallTextOut at (x, y): 8-bit characters with 0x200 in the options, else
   // 16-bit; the rectangle is left out with 0x100.
   TEmfWriter& SmallText(int x, int y, const std::u16string& text, std::uint32_t options,
@@ -269,7 +308,7 @@ class TEmfWriter {
     Put(p, static_cast<std::uint32_t>(x), 4); Put(p, static_cast<std::uint32_t>(y), 4);  // reference point
     Put(p, text.size(), 4);                              // characters
     Put(p, options, 4);                                  // options
-    Put(p, 1, 4);                                        // graphics mode
+    Put(p, textMode_, 4);                                // graphics mode
     Put(p, FloatBits(1), 4); Put(p, FloatBits(1), 4);    // scales
     if (!(options & 0x100))
       for (int v : rect) Put(p, static_cast<std::uint32_t>(v), 4);  // rectangle
@@ -298,9 +337,33 @@ class TEmfWriter {
   }
 
  private:
+  // The tail MaskBlt and PlgBlt share, from the source's usage on: usage,
+  // the bitmap's header and bits (offset and size each), the mask's x, y,
+  // usage, header and bits, then the two bitmaps after the fixed part, which
+  // ends at `fixed` bytes from the record's start.
+  static void PutBitmaps(std::vector<std::uint8_t>& p, std::uint32_t fixed, const std::vector<std::uint8_t>& dib,
+                         std::uint32_t infoBytes, int maskX, int maskY, const std::vector<std::uint8_t>& mask,
+                         std::uint32_t maskInfoBytes) {
+    const std::uint32_t maskAt = fixed + static_cast<std::uint32_t>(dib.size());
+    Put(p, 0, 4);                                        // usage: RGB
+    Put(p, fixed, 4); Put(p, infoBytes, 4);              // header offset, size
+    Put(p, fixed + infoBytes, 4); Put(p, dib.size() - infoBytes, 4);  // bits offset, size
+    Put(p, static_cast<std::uint32_t>(maskX), 4); Put(p, static_cast<std::uint32_t>(maskY), 4);
+    Put(p, 0, 4);                                        // mask usage: RGB
+    if (mask.empty()) {
+      for (int i = 0; i < 4; ++i) Put(p, 0, 4);          // no mask
+    } else {
+      Put(p, maskAt, 4); Put(p, maskInfoBytes, 4);
+      Put(p, maskAt + maskInfoBytes, 4); Put(p, mask.size() - maskInfoBytes, 4);
+    }
+    p.insert(p.end(), dib.begin(), dib.end());
+    p.insert(p.end(), mask.begin(), mask.end());
+  }
+
   std::vector<std::uint8_t> bytes_;
   std::uint32_t records_ = 0;
   std::vector<std::uint32_t> endPalette_;
+  std::uint32_t textMode_ = 1;
 };
 
 // A logical palette's bytes: version 0x300, entry count, the entries (given

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "MetafileRender.h"
 #include "MetafileWriter.h"
@@ -302,6 +303,69 @@ TEST(MetafilePlay, StretchDIBitsShowsItsSourceRectangle) {
     EXPECT_COLOR(*canvas, 50, 50, bgr(c.TopLeft)) << c.Name;
     EXPECT_COLOR(*canvas, 150, 150, bgr(c.BottomRight)) << c.Name;
     EXPECT_COLOR(*canvas, 250, 250, Background) << c.Name;
+  }
+}
+
+// A bitmap shrunk to half its size on the pane: its pixels fall together in
+// blocks of 2 x 2, one black and three white, and merge as the stretching
+// mode says. Each mode draws two such bitmaps, the black pixel first in each
+// block or last, so that keeping one pixel of a block shows black in one and
+// white in the other, whichever pixel is kept.
+TEST(MetafilePlay, StretchModesMergeTheShrunkPixels) {
+  auto blocks = [](int black) {
+    std::vector<std::vector<std::uint32_t>> rows(200, std::vector<std::uint32_t>(200, 0xFFFFFF));
+    for (int y = black; y < 200; y += 2)
+      for (int x = black; x < 200; x += 2) rows[y][x] = 0;
+    return mftest::Dib24(rows);
+  };
+  constexpr std::uint32_t Grey = Rgb(191, 191, 191);
+  struct Case {
+    const char* Name;
+    int Mode;                            // 0: none set
+    std::uint32_t Rop;
+    std::optional<std::uint32_t> Shows;  // none: one pixel of each block kept
+  } const cases[] = {
+      {"no mode set", 0, 0x00CC0020, std::nullopt},
+      {"deleting scans", 3, 0x00CC0020, std::nullopt},
+      {"AND of the colours: black over white", 1, 0x00CC0020, Black},
+      {"OR of the colours: white over black", 2, 0x00CC0020, White},
+      {"halftone: their average", 4, 0x00CC0020, Grey},
+      // A transfer that ANDs with what is drawn (here white) keeps one pixel
+      // of each block, so that the halves of a masked picture still fit.
+      {"halftone of a transfer that ANDs", 4, 0x008800C6, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TEmfWriter w;
+    w.Brush(1, 0, White).NullPen().Rect(0, 0, 305, 377);
+    if (c.Mode != 0) w.Add(emr::SetStretchBltMode, {c.Mode});
+    for (int black : {0, 1}) {
+      std::vector<std::uint8_t> p;
+      for (int i = 0; i < 4; ++i) mftest::Put(p, 0, 4);  // bounds
+      // Destination, source x, y, cx, cy; header and bits; RGB colours, the operation, destination size.
+      for (std::uint32_t v : {150u * black, 0u, 0u, 0u, 200u, 200u, 80u, 40u, 120u, 0u, 0u, c.Rop, 100u, 100u})
+        mftest::Put(p, v, 4);
+      const std::vector<std::uint8_t> dib = blocks(black);
+      mftest::Set32(p, 52, static_cast<std::uint32_t>(dib.size() - 40));  // bits size
+      p.insert(p.end(), dib.begin(), dib.end());
+      w.Raw(81 /* StretchDIBits */, p);
+    }
+    auto canvas = mftest::Render(w.Finish());
+    int blacks = 0, whites = 0;
+    for (int left : {40, 190}) {
+      const int black = mftest::CountNear(*canvas, left, 40, left + 20, 60, Black),
+                white = mftest::CountNear(*canvas, left, 40, left + 20, 60, White);
+      if (c.Shows)
+        EXPECT_EQ(mftest::CountNear(*canvas, left, 40, left + 20, 60, *c.Shows), 400) << c.Name << " at " << left;
+      else
+        EXPECT_EQ(black + white, 400) << c.Name << " at " << left;  // never a mix of the two
+      blacks += black;
+      whites += white;
+    }
+    if (!c.Shows) {
+      EXPECT_EQ(blacks, 400) << c.Name;  // black where the kept pixel is black, white where it is white
+      EXPECT_EQ(whites, 400) << c.Name;
+    }
+    EXPECT_COLOR(*canvas, 150, 150, White) << c.Name;
   }
 }
 

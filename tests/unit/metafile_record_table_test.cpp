@@ -457,6 +457,7 @@ namespace w {
 enum : std::uint16_t {
   SetRop2 = 0x0104, SelectClipRegion = 0x012C, OffsetWindowOrg = 0x020F, OffsetClipRgn = 0x0220,
   ExcludeClipRect = 0x0415, CreateRegion = 0x06FF, Chord = 0x0830, DibStretchBlt = 0x0B41, SetDIBToDev = 0x0D33,
+  SetStretchBltMode = 0x0107,
 };
 
 // Red brush in slot 0, black pen 5 wide in slot 1, both selected.
@@ -599,6 +600,23 @@ std::vector<Case> Cases() {
     TWmfWriter d;
     d.Raw(w::SetDIBToDev, Words({0, 2, 0, 0, 0, 2, 2, 50, 50}, dib));  // usage, scans, first, source, size, destination
     add("SetDIBToDev", d, {{50, 50, Red}, {51, 50, Green}, {50, 51, Blue}, {51, 51, White}});
+  }
+  {
+    // Blocks of 2 x 2, one white pixel and three black, shrunk to half: the
+    // OR of each block's colours is white, whichever of its pixels comes
+    // first (the two bitmaps, side by side).
+    TWmfWriter x;
+    x.Add(w::SetStretchBltMode, {2});
+    for (int white : {0, 1}) {
+      std::vector<std::vector<std::uint32_t>> rows(200, std::vector<std::uint32_t>(200, 0));
+      for (int y = white; y < 200; y += 2)
+        for (int column = white; column < 200; column += 2) rows[y][column] = 0xFFFFFF;
+      // Source copy, usage, source height, width, y, x, destination height, width, y, x.
+      x.Raw(meta::StretchDib,
+            Words({0x0020, 0x00CC, 0, 200, 200, 0, 0, 100, 100, 0, 150 * white}, mftest::Dib24(rows)));
+    }
+    add("SetStretchBltMode OR", x, {{20, 20, White}, {51, 51, White}, {170, 20, White}, {201, 51, White},
+                                    {150, 150, Background}});
   }
   {
     // ExtTextOut clipped to x < 100, with advances of 40: y, x, length, options, rectangle, text, advances.

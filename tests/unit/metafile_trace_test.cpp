@@ -88,6 +88,10 @@ Bytes BitmapsRegionsPalettes() {
       .Add(emr::SelectObject, {3})
       .Add(emr::Polyline16, {0, 0, 0, 0, 2, XY(0, 300), XY(300, 300)})
       .Add(emr::DeleteObject, {3})
+      // Through a one-bit mask (its left column 1): copy there, keep the rest.
+      .MaskBlt(150, 150, 2, 2, 0xAACC0020, 0, 0, dib, 40, 0, 0, Dib1({"10", "10"}, {0, Rgb(255, 255, 255)}), 48)
+      // Onto the parallelogram of three corners, without a mask.
+      .PlgBlt({200, 10, 260, 30, 190, 60}, 0, 0, 2, 2, dib, 40)
       .EndPalette({Rgb(1, 2, 3)})
       .Finish();
 }

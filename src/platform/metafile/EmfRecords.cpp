@@ -192,9 +192,12 @@ void TTextBlock::Describe(TRecordTrace& trace) const {
 }
 
 TExtTextOut TExtTextOut::Read(const TFixedRecord<MinSize>& f) {
-  return {TextBlockAt(f.View(), f.Part<36, TTextBlock::Bytes>(), f.U32<0>() == ExtTextOutW)};
+  return {f.U32<24>(), TextBlockAt(f.View(), f.Part<36, TTextBlock::Bytes>(), f.U32<0>() == ExtTextOutW)};
 }
-void TExtTextOut::Describe(TRecordTrace& trace) const { Block.Describe(trace); }
+void TExtTextOut::Describe(TRecordTrace& trace) const {
+  trace("graphics-mode", GraphicsMode);
+  Block.Describe(trace);
+}
 
 TSmallTextOut TSmallTextOut::Read(const TFixedRecord<MinSize>& f) {
   constexpr std::size_t RectOffset = 36, RectBytes = 16;
@@ -202,6 +205,7 @@ TSmallTextOut TSmallTextOut::Read(const TFixedRecord<MinSize>& f) {
   t.Reference = PointAt<8>(f);
   t.Count = f.U32<16>();
   t.Options = f.U32<20>();
+  t.GraphicsMode = f.U32<24>();
   std::uint64_t textAt = RectOffset;
   if (!(t.Options & gdi::TextNoRect)) {
     const auto rect = f.View().Part(RectOffset, RectBytes);
@@ -213,7 +217,7 @@ TSmallTextOut TSmallTextOut::Read(const TFixedRecord<MinSize>& f) {
   return t;
 }
 void TSmallTextOut::Describe(TRecordTrace& trace) const {
-  trace("reference", Reference)("count", Count).Hex("options", Options);
+  trace("reference", Reference)("count", Count).Hex("options", Options)("graphics-mode", GraphicsMode);
   if (Rect) trace("rect", *Rect); else trace.Missing("rect");
   if (Text) trace("text", *Text); else trace.Missing("text");
 }
@@ -229,9 +233,11 @@ TPolyTextOut TPolyTextOut::Read(const TFixedRecord<MinSize>& f) {
   const bool wide = f.U32<0>() == PolyTextOutW;
   const TRecordView& record = f.View();
   using TBlock = TFixedRecord<TTextBlock::Bytes>;
-  return {TBlock::Items(record, 40, f.U32<36>(), [&](const TBlock& b) { return TextBlockAt(record, b, wide); })};
+  return {f.U32<24>(),
+          TBlock::Items(record, 40, f.U32<36>(), [&](const TBlock& b) { return TextBlockAt(record, b, wide); })};
 }
 void TPolyTextOut::Describe(TRecordTrace& trace) const {
+  trace("graphics-mode", GraphicsMode);
   if (!Blocks) {
     trace.Missing("blocks");
     return;
@@ -382,6 +388,39 @@ TBitBlt TBitBlt::Read(const TFixedRecord<MinSize>& f) {
 void TBitBlt::Describe(TRecordTrace& trace) const {
   trace("dest", Dest)("dest-size", DestSize).Hex("rop", RasterOperation)("source", Source);
   Bitmap.Describe(trace);
+}
+
+TMaskBlt TMaskBlt::Read(const TFixedRecord<MinSize>& f) {
+  TMaskBlt b;
+  static_cast<TBitBlt&>(b) = TBitBlt::Read(f);
+  b.MaskAt = PointAt<100>(f);
+  b.Mask = BitmapAt<112>(f, f.U32<108>());
+  return b;
+}
+void TMaskBlt::Describe(TRecordTrace& trace) const {
+  TBitBlt::Describe(trace);
+  trace("mask-at", MaskAt);
+  Mask.Describe(trace);
+}
+
+TPlgBlt TPlgBlt::Read(const TFixedRecord<MinSize>& f) {
+  TPlgBlt b;
+  b.Corners[0] = PointAt<24>(f);
+  b.Corners[1] = PointAt<32>(f);
+  b.Corners[2] = PointAt<40>(f);
+  b.Source = PointAt<48>(f);
+  b.SourceSize = PointAt<56>(f);
+  b.Bitmap = BitmapAt<96>(f, f.U32<92>());
+  b.MaskAt = PointAt<112>(f);
+  b.Mask = BitmapAt<124>(f, f.U32<120>());
+  return b;
+}
+void TPlgBlt::Describe(TRecordTrace& trace) const {
+  trace("top-left", Corners[0])("top-right", Corners[1])("bottom-left", Corners[2])("source", Source)
+       ("source-size", SourceSize);
+  Bitmap.Describe(trace);
+  trace("mask-at", MaskAt);
+  Mask.Describe(trace);
 }
 
 TStretchBlt TStretchBlt::Read(const TFixedRecord<MinSize>& f) {

@@ -187,24 +187,26 @@ struct TTextBlock {
   void Describe(TRecordTrace& trace) const;
 };
 
-// Bounds, graphics mode, x and y scales, then one text block at 36; the
-// ExtTextOutA form holds 8-bit characters, read as Latin-1.
+// Bounds, graphics mode at 24 (GraphicsCompatible or GraphicsAdvanced), x
+// and y scales (not used), then one text block at 36; the ExtTextOutA form
+// holds 8-bit characters, read as Latin-1.
 struct TExtTextOut {
   static constexpr std::size_t MinSize = 36 + TTextBlock::Bytes;
+  std::uint32_t GraphicsMode = 0;
   TTextBlock Block;
   static TExtTextOut Read(const TFixedRecord<MinSize>& f);
   void Describe(TRecordTrace& trace) const;
 };
 
 // Reference point at 8, character count at 16, options at 20, graphics mode
-// and scales (24 to 36, not used), then the rectangle at 36 unless the options
-// say TextNoRect, then the characters: 8-bit ones (read as Latin-1, the low
-// bytes of the characters) with TextSmallChars, else 16-bit. The rectangle is
-// none when it is left out, the text none when it does not fit.
+// at 24, scales (28 and 32, not used), then the rectangle at 36 unless the
+// options say TextNoRect, then the characters: 8-bit ones (read as Latin-1,
+// the low bytes of the characters) with TextSmallChars, else 16-bit. The
+// rectangle is none when it is left out, the text none when it does not fit.
 struct TSmallTextOut {
   static constexpr std::size_t MinSize = 36;
   TPointL Reference;
-  std::uint32_t Count = 0, Options = 0;
+  std::uint32_t Count = 0, Options = 0, GraphicsMode = 0;
   std::optional<TRectL> Rect;
   std::optional<std::u16string> Text;
   static TSmallTextOut Read(const TFixedRecord<MinSize>& f);
@@ -220,10 +222,11 @@ struct TSetTextJustification {
   void Describe(TRecordTrace& trace) const;
 };
 
-// Bounds, graphics mode, scales, block count at 36, blocks from 40. None
-// when the blocks do not fit.
+// Bounds, graphics mode at 24, scales (not used), block count at 36, blocks
+// from 40. None when the blocks do not fit.
 struct TPolyTextOut {
   static constexpr std::size_t MinSize = 40;
+  std::uint32_t GraphicsMode = 0;
   std::optional<std::vector<TTextBlock>> Blocks;
   static TPolyTextOut Read(const TFixedRecord<MinSize>& f);
   void Describe(TRecordTrace& trace) const;
@@ -391,6 +394,37 @@ struct TBitBlt {
   std::uint32_t BkColor = 0;
   TRecordBitmap Bitmap;
   static TBitBlt Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
+// A block transfer through a monochrome mask: as BitBlt to 100, then the
+// mask's x and y at 100 and 104 (the mask pixel that the source's top-left
+// pixel meets), its usage at 108 and its bitmap's offsets and sizes at 112 to
+// 124. The raster operation is a pair (gdi::ForegroundRopIndex,
+// gdi::BackgroundRopIndex).
+struct TMaskBlt : TBitBlt {
+  static constexpr std::size_t MinSize = 128;
+  TPointL MaskAt;
+  TRecordBitmap Mask;
+  static TMaskBlt Read(const TFixedRecord<MinSize>& f);
+  void Describe(TRecordTrace& trace) const;
+};
+
+// A block transfer onto a parallelogram: bounds, three corners at 24 (where
+// the source's top-left, top-right and bottom-left corners land; the fourth
+// follows), source x, y, cx, cy at 48 to 60, source transform, background
+// colour at 88, usage at 92, the bitmap's offsets and sizes at 96 to 108, then
+// an optional mask as MaskBlt's: x and y at 112 and 116, usage at 120, its
+// bitmap's offsets and sizes at 124 to 136. No raster operation: the source
+// is copied where the mask is 1, or everywhere without a mask.
+struct TPlgBlt {
+  static constexpr std::size_t MinSize = 140;
+  TPointL Corners[3];
+  TPointL Source, SourceSize;
+  TRecordBitmap Bitmap;
+  TPointL MaskAt;
+  TRecordBitmap Mask;
+  static TPlgBlt Read(const TFixedRecord<MinSize>& f);
   void Describe(TRecordTrace& trace) const;
 };
 

@@ -89,6 +89,9 @@ std::string_view WindowsRecordName(std::uint16_t function);
 
 namespace vcl::gdi {
 
+// Graphics modes a text record was drawn in: compatible text keeps the
+// font's own proportions, advanced text takes the whole mapping.
+enum : std::uint32_t { GraphicsCompatible = 1, GraphicsAdvanced = 2 };
 // Mapping modes.
 enum : int { MapText = 1, MapLoMetric, MapHiMetric, MapLoEnglish, MapHiEnglish, MapTwips,
              MapIsotropic, MapAnisotropic };
@@ -124,11 +127,22 @@ enum : int { ArcCounterClockwise = 1, ArcClockwise = 2 };
 enum : int { Rop2Black = 1, Rop2NotMergePen, Rop2MaskNotPen, Rop2NotCopyPen, Rop2MaskPenNot, Rop2Not, Rop2XorPen,
              Rop2NotMaskPen, Rop2MaskPen, Rop2NotXorPen, Rop2Nop, Rop2MergeNotPen, Rop2CopyPen, Rop2MergePenNot,
              Rop2MergePen, Rop2White };
-// Ternary raster operations the bitmap records use.
+// Ternary raster operations the bitmap records use. The byte at bits 16 to
+// 23 names the operation; the low word only helps a device carry it out.
 enum : std::uint32_t { RopBlackness = 0x00000042, RopDstInvert = 0x00550009, RopSrcInvert = 0x00660046,
                        RopSrcAnd = 0x008800C6, RopMergePaint = 0x00BB0226, RopSrcCopy = 0x00CC0020,
                        RopSrcPaint = 0x00EE0086, RopPatCopy = 0x00F00021, RopPatInvert = 0x005A0049,
-                       RopWhiteness = 0x00FF0062, RopNotSrcCopy = 0x00330008 };
+                       RopWhiteness = 0x00FF0062, RopNotSrcCopy = 0x00330008,
+                       RopDstCopy = 0x00AA0029 /* the target as it is */ };
+// The operation a ternary code names: its index byte.
+constexpr std::uint8_t RopIndex(std::uint32_t rop) { return static_cast<std::uint8_t>(rop >> 16); }
+// MaskBlt's raster operation holds two: the foreground one in its low three
+// bytes, drawn where the mask is 1, and the background one's index in its
+// high byte, drawn where it is 0.
+constexpr std::uint8_t ForegroundRopIndex(std::uint32_t rop4) { return RopIndex(rop4); }
+constexpr std::uint8_t BackgroundRopIndex(std::uint32_t rop4) { return static_cast<std::uint8_t>(rop4 >> 24); }
+// Stretching modes: how a shrunk bitmap's pixels merge.
+enum : int { StretchAndScans = 1, StretchOrScans = 2, StretchDeleteScans = 3, StretchHalftone = 4 };
 // What a record bitmap's colour table holds: colours, indices into the
 // selected palette, or nothing (the pixels themselves index that palette).
 enum : std::uint32_t { DibRgbColors = 0, DibPalColors = 1, DibPalIndices = 2 };

@@ -77,6 +77,9 @@ template <typename R> void SetPolyFillMode(TPlaybackState& s, const R& r) {
 template <typename R> void SetRop2(TPlaybackState& s, const R& r) {
   if (r.Value >= 1 && r.Value <= 16) s.Dc.Rop2 = static_cast<int>(r.Value);
 }
+template <typename R> void SetStretchBltMode(TPlaybackState& s, const R& r) {
+  if (r.Value >= gdi::StretchAndScans && r.Value <= gdi::StretchHalftone) s.Dc.StretchMode = static_cast<int>(r.Value);
+}
 template <typename R> void SetTextAlign(TPlaybackState& s, const R& r) { s.Dc.TextAlign = r.Value; }
 template <typename R> void SetTextColor(TPlaybackState& s, const R& r) { s.Dc.TextColor = r.Color; }
 // Extra space for the spaces of the text drawn after it (DrawTextRun); a

@@ -108,6 +108,22 @@ std::optional<QImage> Convert(const TDibInfo& info, QSize picture, const std::ui
   return ConvertRows(info, picture, bits, bitsSize, part, alpha, rows);
 }
 
+// The part of the picture under `source`, converted.
+std::optional<TDibPart> ConvertShown(const TDibInfo& info, QSize picture, const std::uint8_t* bits,
+                                     std::size_t bitsSize, const QRectF& source, TSourceOrigin origin,
+                                     TDibAlpha alpha, TDibRows rows) {
+  QRectF shown = source;
+  if (origin == TSourceOrigin::BottomLeftOfBottomUp && !info.Header.TopDown())
+    shown.moveTop(picture.height() - shown.top() - shown.height());
+  // The pixels the source rectangle touches, as drawing the image picks them.
+  const QRect whole(QPoint(0, 0), picture);
+  const QRect part = (shown.normalized() & QRectF(whole)).toAlignedRect() & whole;
+  if (part.isEmpty()) return std::nullopt;
+  std::optional<QImage> image = Convert(info, picture, bits, bitsSize, part, alpha, rows);
+  if (!image) return std::nullopt;
+  return TDibPart{std::move(*image), shown.translated(-part.left(), -part.top())};
+}
+
 }  // namespace
 
 TDibRules RecordDibRules(std::uint32_t usage, const TLogPalette& palette) {
@@ -123,16 +139,16 @@ std::optional<TDibPart> DecodeDib(const std::uint8_t* infoData, std::size_t info
   QSize picture;
   const std::optional<TDibInfo> info = ReadInfo(infoData, infoSize, rules, &picture);
   if (!info || (alpha == TDibAlpha::Premultiplied && info->Header.BitCount != 32)) return std::nullopt;
-  QRectF shown = source;
-  if (origin == TSourceOrigin::BottomLeftOfBottomUp && !info->Header.TopDown())
-    shown.moveTop(picture.height() - shown.top() - shown.height());
-  // The pixels the source rectangle touches, as drawing the image picks them.
-  const QRect whole(QPoint(0, 0), picture);
-  const QRect part = (shown.normalized() & QRectF(whole)).toAlignedRect() & whole;
-  if (part.isEmpty()) return std::nullopt;
-  std::optional<QImage> image = Convert(*info, picture, bits, bitsSize, part, alpha, rows);
-  if (!image) return std::nullopt;
-  return TDibPart{std::move(*image), shown.translated(-part.left(), -part.top())};
+  return ConvertShown(*info, picture, bits, bitsSize, source, origin, alpha, rows);
+}
+
+std::optional<TDibPart> DecodeMaskDib(const std::uint8_t* infoData, std::size_t infoSize, const std::uint8_t* bits,
+                                      std::size_t bitsSize, const TDibRules& rules, const QRectF& source) {
+  QSize picture;
+  std::optional<TDibInfo> info = ReadInfo(infoData, infoSize, rules, &picture);
+  if (!info || info->Header.BitCount != 1) return std::nullopt;
+  info->ColourTable = {TRGBQuad{0, 0, 0, 0}, TRGBQuad{0xFF, 0xFF, 0xFF, 0}};
+  return ConvertShown(*info, picture, bits, bitsSize, source, TSourceOrigin::TopLeft, TDibAlpha::Ignore, {});
 }
 
 std::optional<TDibPart> DecodePackedDib(const std::uint8_t* data, std::size_t size, const TDibRules& rules,

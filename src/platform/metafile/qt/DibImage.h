@@ -50,6 +50,13 @@ std::optional<TDibPart> DecodeDib(const std::uint8_t* info, std::size_t infoSize
                                   std::size_t bitsSize, const TDibRules& rules, const QRectF& source,
                                   TSourceOrigin origin, TDibAlpha alpha = TDibAlpha::Ignore, TDibRows rows = {});
 
+// A transfer's monochrome mask under `source` (counted from the top-left
+// corner): its bits alone, whatever its colour table says, as an image black
+// where they are 0 and white where they are 1. Empty as DecodeDib is, and for
+// a bitmap that is not one bit deep.
+std::optional<TDibPart> DecodeMaskDib(const std::uint8_t* info, std::size_t infoSize, const std::uint8_t* bits,
+                                      std::size_t bitsSize, const TDibRules& rules, const QRectF& source);
+
 // Header, colour table and pixels in one block, as Windows metafile records hold them.
 std::optional<TDibPart> DecodePackedDib(const std::uint8_t* data, std::size_t size, const TDibRules& rules,
                                         const QRectF& source, TSourceOrigin origin);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/metafile/qt/ShrunkImage.h"
+
 namespace vcl::mf {
 
 namespace {
@@ -221,6 +223,21 @@ std::vector<double> JustifiedAdvances(const TPlaybackState& s, const QString& te
   return advances;
 }
 
+// Where the image lands upright on fewer target pixels than it has, its
+// pixels merge as the stretching mode says (ShrunkByMode); `m` keeps mapping
+// the merged image where the whole one went.
+void ShrinkByStretchMode(const TPlaybackState& s, QImage& image, QTransform& m) {
+  if (s.Dc.StretchMode == gdi::StretchDeleteScans || m.type() > QTransform::TxScale) return;
+  const double w = std::fabs(m.m11()) * image.width(), h = std::fabs(m.m22()) * image.height();
+  const QSize size(static_cast<int>(std::clamp(std::ceil(w), 1.0, static_cast<double>(image.width()))),
+                   static_cast<int>(std::clamp(std::ceil(h), 1.0, static_cast<double>(image.height()))));
+  std::optional<QImage> shrunk = ShrunkByMode(image, size, s.Dc.StretchMode);
+  if (!shrunk) return;
+  m = QTransform::fromScale(static_cast<double>(image.width()) / size.width(),
+                            static_cast<double>(image.height()) / size.height()) * m;
+  image = std::move(*shrunk);
+}
+
 }  // namespace
 
 void DrawFigure(TPlaybackState& s, const QPainterPath& logical, TFigureKind kind) {
@@ -377,6 +394,13 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   const QPointF reference = updateCp ? s.Dc.Position : run.Reference;
   const QPointF origin = t.map(reference);
   const double xs = AxisScale(t, {1, 0}), ys = AxisScale(t, {0, 1});
+  const bool whole = run.Glyphs == TGlyphMapping::Whole;
+
+  // The text is laid out in glyph units, which the font's pixel size counts:
+  // target pixels for upright text; for text that takes the whole mapping,
+  // logical units times the vertical scale, mapped on to the target below.
+  // `along` is how many glyph units a logical unit along the baseline makes.
+  const double along = whole ? ys : xs;
 
   // Negative heights give the character height, positive the cell height (a
   // little more than the em); zero asks for the default size.
@@ -386,7 +410,7 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   std::vector<double> advances;
   double total = 0;
   if (!run.Advances.empty()) {
-    for (double a : run.Advances) advances.push_back(a * xs);
+    for (double a : run.Advances) advances.push_back(a * along);
     total = std::accumulate(advances.begin(), advances.end(), 0.0);
   }
   if (!std::isfinite(pixelSize) || pixelSize < 1 || pixelSize > 4096 || !std::isfinite(total)) return;
@@ -400,13 +424,13 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
   font.setStyleStrategy(QFont::NoAntialias);
   if (f.Width > 0) {
     // The requested average character width against a typical half em.
-    double stretch = f.Width * xs / (pixelSize * 0.5) * 100;
+    double stretch = f.Width * along / (pixelSize * 0.5) * 100;
     // Clamped before the conversion: a double beyond int is undefined to convert.
     if (std::isfinite(stretch)) font.setStretch(static_cast<int>(std::clamp(stretch, 25.0, 400.0)));
   }
   const QFontMetricsF metrics(font);
   if (advances.empty()) {
-    advances = JustifiedAdvances(s, run.Text, metrics, xs);
+    advances = JustifiedAdvances(s, run.Text, metrics, along);
     total = advances.empty() ? metrics.horizontalAdvance(run.Text)
                              : std::accumulate(advances.begin(), advances.end(), 0.0);
     if (!std::isfinite(total)) return;
@@ -424,8 +448,20 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
     case gdi::AlignBottom: baseline = -metrics.descent(); break;
     default: break;
   }
-  const QPointF axis = t.map(QPointF(1, 0)) - t.map(QPointF(0, 0));
-  const double angle = std::atan2(axis.y(), axis.x()) * 180 / Pi - f.Escapement / 10.0;
+
+  // Glyph units to target pixels, about the reference point. The escapement
+  // turns the baseline counter-clockwise as seen.
+  QTransform glyphs;
+  if (whole) {
+    const QTransform linear(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0);
+    const QTransform upright = linear.determinant() < 0 ? QTransform::fromScale(1, -1) : QTransform();
+    glyphs = QTransform().rotate(-f.Escapement / 10.0) * upright * QTransform::fromScale(1 / ys, 1 / ys) * linear;
+  } else {
+    const QPointF axis = t.map(QPointF(1, 0)) - t.map(QPointF(0, 0));
+    glyphs = QTransform().rotate(std::atan2(axis.y(), axis.x()) * 180 / Pi - f.Escapement / 10.0);
+  }
+  glyphs *= QTransform::fromTranslate(origin.x(), origin.y());
+  if (!TPlaybackState::Usable(glyphs)) return;
 
   QPainter& painter = s.Painter();
   painter.save();
@@ -444,7 +480,7 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
       painter.setClipPath(clip, Qt::IntersectClip);
     }
   }
-  s.SetPainterTransform(QTransform().rotate(angle) * QTransform::fromTranslate(origin.x(), origin.y()));
+  s.SetPainterTransform(glyphs);
   if (s.Dc.BkMode == gdi::BkOpaque)
     painter.fillRect(QRectF(std::min(x, x + total), baseline - metrics.ascent(), std::fabs(total), metrics.height()),
                      s.ColorRef(s.Dc.BkColor));
@@ -459,8 +495,8 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
     }
   }
   painter.restore();
-  if (updateCp && xs > 0) {
-    double step = total / xs;
+  if (updateCp && along > 0) {
+    double step = total / along;
     if ((s.Dc.TextAlign & gdi::AlignHorizontalMask) == gdi::AlignRight) step = -step;
     s.Dc.Position = reference + QPointF(step, 0);
   }
@@ -468,34 +504,46 @@ void DrawTextRun(TPlaybackState& s, const TTextRun& run) {
 
 void DrawImage(TPlaybackState& s, const QImage& image, const QRectF& source, const QRectF& dest,
                std::uint32_t rop, double opacity) {
+  DrawImageOnto(s, image, source, QTransform(dest.width(), 0, 0, dest.height(), dest.left(), dest.top()), rop,
+                opacity);
+}
+
+void DrawImageOnto(TPlaybackState& s, const QImage& image, const QRectF& source, const QTransform& onto,
+                   std::uint32_t rop, double opacity) {
   const QTransform t = s.LogicalToTarget();
   if (!TPlaybackState::Usable(t) || image.isNull() || source.width() == 0 || source.height() == 0)
     return;
   const QRectF src = source.normalized() & QRectF(image.rect());
   if (src.isEmpty()) return;
-  // The part of the destination that the clipped source covers.
+  // The part of the unit square that the clipped source covers.
   const double fx0 = (src.left() - source.left()) / source.width();
   const double fx1 = (src.right() - source.left()) / source.width();
   const double fy0 = (src.top() - source.top()) / source.height();
   const double fy1 = (src.bottom() - source.top()) / source.height();
-  const QRectF part(dest.left() + fx0 * dest.width(), dest.top() + fy0 * dest.height(),
-                    (fx1 - fx0) * dest.width(), (fy1 - fy0) * dest.height());
   const QRect pixels = src.toAlignedRect() & image.rect();
   if (pixels.isEmpty()) return;
-  const QImage cut = pixels == image.rect() ? image : image.copy(pixels);
-  const QTransform m = QTransform::fromScale(part.width() / cut.width(), part.height() / cut.height()) *
-                       QTransform::fromTranslate(part.left(), part.top()) * t;
+  QImage cut = pixels == image.rect() ? image : image.copy(pixels);
+  QTransform m = QTransform::fromScale((fx1 - fx0) / cut.width(), (fy1 - fy0) / cut.height()) *
+                 QTransform::fromTranslate(fx0, fy0) * onto * t;
   if (!TPlaybackState::Usable(m)) return;
 
   QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-  switch (rop) {
-    case gdi::RopSrcAnd: mode = QPainter::RasterOp_SourceAndDestination; break;
-    case gdi::RopSrcPaint: mode = QPainter::RasterOp_SourceOrDestination; break;
-    case gdi::RopSrcInvert: mode = QPainter::RasterOp_SourceXorDestination; break;
-    case gdi::RopNotSrcCopy: mode = QPainter::RasterOp_NotSource; break;
-    case gdi::RopMergePaint: mode = QPainter::RasterOp_NotSourceOrDestination; break;
+  // The operation is found by its index byte; writers that leave the low
+  // word zero (as MaskBlt's own documentation asks) name the same one.
+  using gdi::RopIndex;
+  switch (RopIndex(rop)) {
+    case RopIndex(gdi::RopSrcAnd): mode = QPainter::RasterOp_SourceAndDestination; break;
+    case RopIndex(gdi::RopSrcPaint): mode = QPainter::RasterOp_SourceOrDestination; break;
+    case RopIndex(gdi::RopSrcInvert): mode = QPainter::RasterOp_SourceXorDestination; break;
+    case RopIndex(gdi::RopNotSrcCopy): mode = QPainter::RasterOp_NotSource; break;
+    case RopIndex(gdi::RopMergePaint): mode = QPainter::RasterOp_NotSourceOrDestination; break;
     default: break;
   }
+  // Transfers that combine with what is drawn keep one pixel of each group
+  // that falls together: the AND and OR halves of a picture drawn through a
+  // mask then still fit each other, as they do unshrunk.
+  if (mode == QPainter::CompositionMode_SourceOver || mode == QPainter::RasterOp_NotSource)
+    ShrinkByStretchMode(s, cut, m);
   QPainter& painter = s.Painter();
   painter.save();
   painter.setCompositionMode(mode);
@@ -507,7 +555,8 @@ void DrawImage(TPlaybackState& s, const QImage& image, const QRectF& source, con
 
 void PatternBlt(TPlaybackState& s, const QRectF& dest, std::uint32_t rop) {
   const QTransform t = s.LogicalToTarget();
-  if (!TPlaybackState::Usable(t) || rop == 0x00AA0029) return;  // 0x00AA0029 leaves the target as it is
+  using gdi::RopIndex;
+  if (!TPlaybackState::Usable(t) || RopIndex(rop) == RopIndex(gdi::RopDstCopy)) return;
   QPainterPath path;
   path.addPolygon(t.map(QPolygonF(dest.normalized())));
   if (!Finite(path.controlPointRect())) return;
@@ -515,14 +564,14 @@ void PatternBlt(TPlaybackState& s, const QRectF& dest, std::uint32_t rop) {
   painter.save();
   s.ResetPainterTransform();
   painter.setPen(Qt::NoPen);
-  switch (rop) {
-    case gdi::RopBlackness: painter.setBrush(Qt::black); break;
-    case gdi::RopWhiteness: painter.setBrush(Qt::white); break;
-    case gdi::RopDstInvert:
+  switch (RopIndex(rop)) {
+    case RopIndex(gdi::RopBlackness): painter.setBrush(Qt::black); break;
+    case RopIndex(gdi::RopWhiteness): painter.setBrush(Qt::white); break;
+    case RopIndex(gdi::RopDstInvert):
       painter.setCompositionMode(QPainter::RasterOp_NotDestination);
       painter.setBrush(Qt::black);
       break;
-    case gdi::RopPatInvert:
+    case RopIndex(gdi::RopPatInvert):
       painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       painter.setBrush(MakeBrush(s, s.Dc.Brush));
       break;
@@ -589,7 +638,9 @@ void OffsetClip(TPlaybackState& s, QPointF logicalDelta) {
   s.SetClip(s.Dc.Clip->translated(static_cast<int>(std::lround(d.x())), static_cast<int>(std::lround(d.y()))));
 }
 
-QRegion RegionFromDeviceRects(const TPlaybackState& s, const std::vector<QRectF>& rects, int margin) {
+QRegion RegionFromRects(const TPlaybackState& s, const std::vector<QRectF>& rects, const QTransform& toTarget,
+                        int margin) {
+  if (!TPlaybackState::Usable(toTarget)) return QRegion();
   // Region data lists its rectangles in bands; beyond a few thousand the bounds
   // stand for them, which keeps a hostile list cheap.
   constexpr std::size_t MaxRects = 4096;
@@ -597,18 +648,28 @@ QRegion RegionFromDeviceRects(const TPlaybackState& s, const std::vector<QRectF>
   QRectF bounds;
   for (const QRectF& r : rects) bounds |= r.normalized();
   const QRectF limit = s.Target().adjusted(-margin, -margin, margin, margin);
-  auto toTarget = [&](const QRectF& r) {
-    QRectF mapped = s.ToTarget().mapRect(r.normalized()) & limit;
-    if (!Finite(mapped) || mapped.isEmpty()) return QRect();
-    return QRect(QPoint(static_cast<int>(std::lround(mapped.left())), static_cast<int>(std::lround(mapped.top()))),
-                 QPoint(static_cast<int>(std::lround(mapped.right())) - 1,
-                        static_cast<int>(std::lround(mapped.bottom())) - 1));
+  // A mapping that keeps rectangles upright makes each a rectangle of whole
+  // pixels, its right and bottom edges left out; one that turns or shears
+  // them makes each a polygon.
+  const bool upright = toTarget.type() <= QTransform::TxScale;
+  auto mapped = [&](const QRectF& r) {
+    if (!upright) {
+      QPolygonF corners = toTarget.map(QPolygonF(r.normalized()));
+      for (const QPointF& p : corners)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return QRegion();
+      corners = corners.intersected(QPolygonF(limit));
+      // Whole pixel coordinates only for what the cut left on the target.
+      if (corners.size() < 3 || !limit.adjusted(-1, -1, 1, 1).contains(corners.boundingRect())) return QRegion();
+      return QRegion(corners.toPolygon(), Qt::OddEvenFill);
+    }
+    QRectF box = toTarget.mapRect(r.normalized()) & limit;
+    if (!Finite(box) || box.isEmpty()) return QRegion();
+    return QRegion(QRect(QPoint(static_cast<int>(std::lround(box.left())), static_cast<int>(std::lround(box.top()))),
+                         QPoint(static_cast<int>(std::lround(box.right())) - 1,
+                                static_cast<int>(std::lround(box.bottom())) - 1)));
   };
-  if (rects.size() > MaxRects) return QRegion(toTarget(bounds));
-  for (const QRectF& r : rects) {
-    QRect q = toTarget(r);
-    if (!q.isEmpty()) region |= q;
-  }
+  if (rects.size() > MaxRects) return mapped(bounds);
+  for (const QRectF& r : rects) region |= mapped(r);
   return region;
 }
 
@@ -634,17 +695,17 @@ void FillRegion(TPlaybackState& s, const QRegion& region, const TBrush& brush) {
   PaintRegion(s, region, MakeBrush(s, brush), s.Painter().compositionMode());
 }
 
-void FrameRegion(TPlaybackState& s, const std::vector<QRectF>& deviceRects, const TBrush& brush,
+void FrameRegion(TPlaybackState& s, const std::vector<QRectF>& logicalRects, const TBrush& brush,
                  QSizeF logicalStroke) {
   const QTransform t = s.LogicalToTarget();
-  if (deviceRects.empty() || !TPlaybackState::Usable(t)) return;
+  if (logicalRects.empty() || !TPlaybackState::Usable(t)) return;
   // The strokes in target pixels: at least one, at most the picture's size.
   const double limit = std::max(s.Target().width(), s.Target().height());
   const int dx = static_cast<int>(std::clamp(std::fabs(logicalStroke.width()) * AxisScale(t, {1, 0}), 1.0, limit));
   const int dy = static_cast<int>(std::clamp(std::fabs(logicalStroke.height()) * AxisScale(t, {0, 1}), 1.0, limit));
   // The region is cut to the target with more than a stroke to spare, so that
   // the cut makes no border of its own on the picture.
-  const QRegion region = RegionFromDeviceRects(s, deviceRects, std::max(dx, dy) + 2);
+  const QRegion region = RegionFromRects(s, logicalRects, t, std::max(dx, dy) + 2);
   // What stays of the region when every side moves in by a stroke; the frame
   // is the rest.
   const QRegion inner = region & region.translated(dx, 0) & region.translated(-dx, 0) & region.translated(0, dy) &

@@ -52,18 +52,32 @@ QPainterPath PolyPath(const std::vector<QPointF>& points, TFigureKind kind, Qt::
 // Points in groups of three after a start point, as cubic curves.
 QPainterPath BezierPath(const std::vector<QPointF>& points);
 
+// How text takes the mapping from logical units to the target. Upright: the
+// glyphs keep the font's own proportions, sized by the vertical scale, their
+// baseline along the mapped x axis (text of the compatible graphics mode, and
+// all text of Windows metafiles). Whole: they go through the whole mapping,
+// the stretch onto the target included, so they narrow, widen, turn and
+// shear with the picture (the advanced graphics mode); a mapping that mirrors
+// leaves them upright.
+enum class TGlyphMapping { Upright, Whole };
+
 struct TTextRun {
   QPointF Reference;             // logical
   QString Text;
   std::vector<double> Advances;  // logical distances to the next character; empty: the font's own
   std::uint32_t Options = 0;     // TextOpaque, TextClipped
   std::optional<QRectF> Rect;    // logical, for the options
+  TGlyphMapping Glyphs = TGlyphMapping::Upright;
 };
 void DrawTextRun(TPlaybackState& s, const TTextRun& run);
 
 // `source` in the image's pixels (top row first), `dest` logical.
 void DrawImage(TPlaybackState& s, const QImage& image, const QRectF& source, const QRectF& dest,
                std::uint32_t rop, double opacity = 1.0);
+// The same onto any parallelogram: `onto` maps the unit square (the source
+// rectangle's corners at 0 and 1) into logical units.
+void DrawImageOnto(TPlaybackState& s, const QImage& image, const QRectF& source, const QTransform& onto,
+                   std::uint32_t rop, double opacity = 1.0);
 // A block transfer without a source bitmap: the brush, black, white or inversion.
 void PatternBlt(TPlaybackState& s, const QRectF& dest, std::uint32_t rop);
 void SetPixel(TPlaybackState& s, QPointF point, std::uint32_t color);
@@ -74,14 +88,17 @@ void ExcludeClipRect(TPlaybackState& s, const QRectF& logical);
 void CombineClip(TPlaybackState& s, const QRegion& region, int mode);
 void SelectClipPath(TPlaybackState& s, int mode);
 void OffsetClip(TPlaybackState& s, QPointF logicalDelta);
-// Rectangles in the metafile's device units as a region of target pixels.
-// Cut to the target with `margin` pixels to spare.
-QRegion RegionFromDeviceRects(const TPlaybackState& s, const std::vector<QRectF>& rects, int margin = 2);
+// Rectangles as a region of target pixels, each mapped by `toTarget`: from
+// the metafile's device units (ToTarget(): clip regions) or from logical
+// units (LogicalToTarget(): the regions drawn). Cut to the target with
+// `margin` pixels to spare.
+QRegion RegionFromRects(const TPlaybackState& s, const std::vector<QRectF>& rects, const QTransform& toTarget,
+                        int margin = 2);
 void FillRegion(TPlaybackState& s, const QRegion& region, const TBrush& brush);
-// The border of the region the device rectangles make, its vertical strokes
+// The border of the region the logical rectangles make, its vertical strokes
 // `logicalStroke.width()` wide and its horizontal ones `height()` high,
 // painted with the brush inside the clip.
-void FrameRegion(TPlaybackState& s, const std::vector<QRectF>& deviceRects, const TBrush& brush,
+void FrameRegion(TPlaybackState& s, const std::vector<QRectF>& logicalRects, const TBrush& brush,
                  QSizeF logicalStroke);
 // Every pixel of the region turned to its inverse colour.
 void InvertRegion(TPlaybackState& s, const QRegion& region);

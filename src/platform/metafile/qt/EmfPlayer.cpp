@@ -17,6 +17,7 @@
 #include "platform/metafile/qt/DibImage.h"
 #include "platform/metafile/qt/Drawing.h"
 #include "platform/metafile/qt/Gradient.h"
+#include "platform/metafile/qt/MaskedTransfer.h"
 #include "platform/metafile/qt/Players.h"
 #include "platform/metafile/qt/RecordDispatch.h"
 #include "platform/metafile/qt/RecordValues.h"
@@ -132,10 +133,16 @@ void AngleArc(TPlaybackState& s, const emr::TAngleArc& r) {
   ContinueWithArc(s, arc);
 }
 
+// Text recorded in the advanced graphics mode takes the whole mapping; any
+// other mode counts as the compatible one.
+TGlyphMapping GlyphsOf(std::uint32_t graphicsMode) {
+  return graphicsMode == gdi::GraphicsAdvanced ? TGlyphMapping::Whole : TGlyphMapping::Upright;
+}
+
 // Text at `reference`; the rectangle counts only where the options ask for
 // an opaque or a clipping one, as it does for the system.
-void DrawText(TPlaybackState& s, TPointL reference, std::uint32_t options, const TRectL* rect,
-              const std::u16string& text, const std::vector<std::int32_t>& advances) {
+void DrawText(TPlaybackState& s, std::uint32_t graphicsMode, TPointL reference, std::uint32_t options,
+              const TRectL* rect, const std::u16string& text, const std::vector<std::int32_t>& advances) {
   if (options & gdi::TextGlyphIndex) return;  // glyph numbers of a font we do not have
   TTextRun run;
   run.Reference = PointOf(reference);
@@ -143,26 +150,31 @@ void DrawText(TPlaybackState& s, TPointL reference, std::uint32_t options, const
   if (rect && (options & (gdi::TextOpaque | gdi::TextClipped))) run.Rect = BoxOf(*rect);
   run.Text = QString::fromStdU16String(text);
   run.Advances.assign(advances.begin(), advances.end());
+  run.Glyphs = GlyphsOf(graphicsMode);
   DrawTextRun(s, run);
 }
-void DrawTextBlock(TPlaybackState& s, const emr::TTextBlock& b) {
-  if (b.Text) DrawText(s, b.Reference, b.Options, &b.Rect, *b.Text, b.Advances);
+void DrawTextBlock(TPlaybackState& s, std::uint32_t graphicsMode, const emr::TTextBlock& b) {
+  if (b.Text) DrawText(s, graphicsMode, b.Reference, b.Options, &b.Rect, *b.Text, b.Advances);
 }
-void ExtTextOut(TPlaybackState& s, const emr::TExtTextOut& r) { DrawTextBlock(s, r.Block); }
+void ExtTextOut(TPlaybackState& s, const emr::TExtTextOut& r) { DrawTextBlock(s, r.GraphicsMode, r.Block); }
 // The font's own advances; without a rectangle in the record there is none to
 // clip to or fill.
 void SmallTextOut(TPlaybackState& s, const emr::TSmallTextOut& r) {
-  if (r.Text) DrawText(s, r.Reference, r.Options, r.Rect ? &*r.Rect : nullptr, *r.Text, {});
+  if (r.Text) DrawText(s, r.GraphicsMode, r.Reference, r.Options, r.Rect ? &*r.Rect : nullptr, *r.Text, {});
 }
 // The blocks are drawn in turn.
 void PolyTextOut(TPlaybackState& s, const emr::TPolyTextOut& r) {
   if (r.Blocks)
-    for (const emr::TTextBlock& block : *r.Blocks) DrawTextBlock(s, block);
+    for (const emr::TTextBlock& block : *r.Blocks) DrawTextBlock(s, r.GraphicsMode, block);
 }
 
+// The regions these records draw are given in logical units, mapped as any
+// figure is; only the clip region (ExtSelectClipRgn) is in device units.
+QRegion LogicalRegion(const TPlaybackState& s, const emr::TRegionRects& rects) {
+  return RegionFromRects(s, Boxes(rects), s.LogicalToTarget()) & s.ClipOrTarget();
+}
 void PaintRegion(TPlaybackState& s, const emr::TRegionRects& rects, const std::optional<TBrush>& brush) {
-  if (!brush) return;
-  FillRegion(s, RegionFromDeviceRects(s, Boxes(rects)) & s.ClipOrTarget(), *brush);
+  if (brush) FillRegion(s, LogicalRegion(s, rects), *brush);
 }
 void FillRgn(TPlaybackState& s, const emr::TFillRgn& r) { PaintRegion(s, r.Rects, BrushNamed(s, r.Brush)); }
 void PaintRgn(TPlaybackState& s, const emr::TRegionRecord& r) { PaintRegion(s, r.Rects, s.Dc.Brush); }
@@ -171,9 +183,7 @@ void FrameRgn(TPlaybackState& s, const emr::TFrameRgn& r) {
   if (!brush) return;
   FrameRegion(s, Boxes(r.Rects), *brush, QSizeF(r.Stroke.X, r.Stroke.Y));
 }
-void InvertRgn(TPlaybackState& s, const emr::TRegionRecord& r) {
-  InvertRegion(s, RegionFromDeviceRects(s, Boxes(r.Rects)) & s.ClipOrTarget());
-}
+void InvertRgn(TPlaybackState& s, const emr::TRegionRecord& r) { InvertRegion(s, LogicalRegion(s, r.Rects)); }
 
 // Alpha is not used.
 void GradientFill(TPlaybackState& s, const emr::TGradientFill& r) {
@@ -348,7 +358,7 @@ void ExtSelectClipRgn(TPlaybackState& s, const emr::TExtSelectClipRgn& r) {
     s.SetClip(std::nullopt);
     return;
   }
-  CombineClip(s, RegionFromDeviceRects(s, Boxes(r.Rects)), mode);
+  CombineClip(s, RegionFromRects(s, Boxes(r.Rects), s.ToTarget()), mode);
 }
 
 // ---- paths -----------------------------------------------------------------
@@ -419,6 +429,63 @@ void StretchDIBits(TPlaybackState& s, const emr::TStretchDIBits& r) {
     DrawImage(s, part->Image, part->Source, dest, r.RasterOperation);
 }
 
+// The brush colour the pattern operations of a masked transfer paint.
+QRgb BrushColor(const TPlaybackState& s) { return s.ColorRef(s.Dc.Brush.Color).rgb(); }
+
+// The mask under the source part `shown` of a transfer: the mask pixel at
+// `maskAt` meets the source rectangle's top-left pixel, which lies at
+// `shown.Source.topLeft()` in the part's image. None without a mask, or when
+// the mask cannot be read (then the transfer goes as one without).
+std::optional<QImage> MaskFor(const TPlaybackState& s, const emr::TRecordBitmap& mask, TPointL maskAt,
+                              const TDibPart& shown) {
+  if (mask.InfoSize == 0 || !mask.Info || !mask.Bits) return std::nullopt;
+  const QRectF requested(maskAt.X - shown.Source.left(), maskAt.Y - shown.Source.top(), shown.Image.width(),
+                         shown.Image.height());
+  auto part = DecodeMaskDib(mask.Info->Data(), mask.InfoSize, mask.Bits->Data(), mask.BitsSize,
+                            RecordDibRules(mask.Usage, s.Palette()), requested);
+  if (!part) return std::nullopt;
+  return AlignedMask(*part, shown.Image.size());
+}
+
+// The foreground operation where the mask is 1, the background one where it
+// is 0. Without a mask it is BitBlt with the foreground operation; without a
+// source bitmap, as BitBlt without one.
+void MaskBlt(TPlaybackState& s, const emr::TMaskBlt& r) {
+  const std::uint32_t foreground = r.RasterOperation & 0x00FFFFFFu;
+  const QRectF dest = DestOf(r);
+  if (r.Bitmap.InfoSize == 0) {
+    PatternBlt(s, dest, foreground);
+    return;
+  }
+  auto part = RecordBitmap(s, r.Bitmap, QRectF(r.Source.X, r.Source.Y, r.DestSize.X, r.DestSize.Y));
+  if (!part) return;
+  const std::optional<QImage> mask = MaskFor(s, r.Mask, r.MaskAt, *part);
+  if (!mask) {
+    DrawImage(s, part->Image, part->Source, dest, foreground);
+    return;
+  }
+  for (const TMaskedPass& pass : MaskedPasses(part->Image, *mask, r.RasterOperation, BrushColor(s)))
+    DrawImage(s, pass.Image, part->Source, dest, pass.Rop);
+}
+
+// The source rectangle onto the parallelogram of the three corners, copied
+// where the mask is 1 (everywhere without one).
+void PlgBlt(TPlaybackState& s, const emr::TPlgBlt& r) {
+  auto part = RecordBitmap(s, r.Bitmap, QRectF(r.Source.X, r.Source.Y, r.SourceSize.X, r.SourceSize.Y));
+  if (!part) return;
+  const QPointF a = PointOf(r.Corners[0]), b = PointOf(r.Corners[1]), c = PointOf(r.Corners[2]);
+  const QTransform onto(b.x() - a.x(), b.y() - a.y(), c.x() - a.x(), c.y() - a.y(), a.x(), a.y());
+  QImage shown = part->Image;
+  if (const std::optional<QImage> mask = MaskFor(s, r.Mask, r.MaskAt, *part)) {
+    // Copy where the mask is 1, the destination kept where it is 0.
+    constexpr std::uint32_t CopyThroughMask = std::uint32_t{gdi::RopIndex(gdi::RopDstCopy)} << 24 | gdi::RopSrcCopy;
+    std::vector<TMaskedPass> passes = MaskedPasses(part->Image, *mask, CopyThroughMask, 0);
+    if (passes.empty()) return;
+    shown = std::move(passes.front().Image);
+  }
+  DrawImageOnto(s, shown, part->Source, onto, gdi::RopSrcCopy);
+}
+
 // Source over destination, as the system blends: each pixel weighted by the
 // constant alpha, and with BlendSourceAlpha by its own premultiplied alpha
 // too, so that the destination keeps (1 - alpha x constant) of itself. The
@@ -468,6 +535,7 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TValueRecord, &common::SetBkMode<emr::TValueRecord>>(emr::SetBkMode),  // state
     Row<emr::TValueRecord, &common::SetPolyFillMode<emr::TValueRecord>>(emr::SetPolyFillMode),  // state
     Row<emr::TValueRecord, &common::SetRop2<emr::TValueRecord>>(emr::SetRop2),  // state
+    Row<emr::TValueRecord, &common::SetStretchBltMode<emr::TValueRecord>>(emr::SetStretchBltMode),  // state
     Row<emr::TValueRecord, &common::SetTextAlign<emr::TValueRecord>>(emr::SetTextAlign),  // state
     Row<emr::TColorRecord, &common::SetTextColor<emr::TColorRecord>>(emr::SetTextColor),  // state
     Row<emr::TColorRecord, &common::SetBkColor<emr::TColorRecord>>(emr::SetBkColor),  // state
@@ -520,6 +588,8 @@ constexpr TDispatchRow Table[] = {
     Row<emr::TExtSelectClipRgn, &ExtSelectClipRgn>(emr::ExtSelectClipRgn),  // clipping
     Row<emr::TBitBlt, &BitBlt>(emr::BitBlt),  // bitmaps
     Row<emr::TStretchBlt, &StretchBlt>(emr::StretchBlt),  // bitmaps
+    Row<emr::TMaskBlt, &MaskBlt>(emr::MaskBlt),  // bitmaps
+    Row<emr::TPlgBlt, &PlgBlt>(emr::PlgBlt),  // bitmaps
     Row<emr::TSetDIBitsToDevice, &SetDIBitsToDevice>(emr::SetDIBitsToDevice),  // bitmaps
     Row<emr::TStretchDIBits, &StretchDIBits>(emr::StretchDIBits),  // bitmaps
     Row<emr::TExtCreateFontIndirectW, &ExtCreateFontIndirectW>(emr::ExtCreateFontIndirectW),  // objects

@@ -76,6 +76,9 @@ struct TDcState {
   double CharExtra = 0;
   int PolyFillMode = gdi::FillAlternate;
   int Rop2 = gdi::Rop2CopyPen;
+  // How the pixels of a bitmap shrunk onto fewer target pixels merge. Until
+  // a record sets a mode, one of them is kept, as deleting scans keeps it.
+  int StretchMode = gdi::StretchDeleteScans;
   int ArcDirection = gdi::ArcCounterClockwise;
   // The longest a miter join may be, in widths of the pen, from the inner
   // corner to the tip; longer joins are bevelled.

@@ -240,6 +240,7 @@ constexpr TDispatchRow Table[] = {
     Row<meta::TWordRecord, &common::SetBkMode<meta::TWordRecord>>(meta::SetBkMode),  // state
     Row<meta::TWordRecord, &common::SetRop2<meta::TWordRecord>>(meta::SetRop2),  // state
     Row<meta::TWordRecord, &common::SetPolyFillMode<meta::TWordRecord>>(meta::SetPolyFillMode),  // state
+    Row<meta::TWordRecord, &common::SetStretchBltMode<meta::TWordRecord>>(meta::SetStretchBltMode),  // state
     Row<meta::TWordRecord, &SetTextCharExtra>(meta::SetTextCharExtra),  // state
     Row<meta::TWordRecord, &RestoreDC>(meta::RestoreDC),  // state
     Row<meta::TWordRecord, &SelectClipRegion>(meta::SelectClipRegion),  // clipping
