@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "decoder/DecoderService.h"
 
@@ -78,6 +79,13 @@ int Misbehave(int socket, const TDecoderRequest& request, const TSealedMemory& p
   if (mode == "socket") return Report(::socket(AF_INET, SOCK_STREAM, 0));
   if (mode == "exec") return Report(::execl("/bin/true", "true", static_cast<char*>(nullptr)));
   if (mode == "ptrace") return Report(::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr));
+  if (mode == "fork") return Report(::fork());
+  if (mode == "thread") {
+    // Threads are a decoder's own business: Qt converts large images on several.
+    std::thread helper([] {});
+    helper.join();
+    return Report(0);
+  }
   if (mode == "crash") std::raise(SIGSEGV);
   if (mode == "exit") return 3;
   if (mode == "spin") {

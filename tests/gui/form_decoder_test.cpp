@@ -66,7 +66,6 @@ TEST_F(FormTest, EveryKindIsReadAndDrawnByConfinedDecoders) {
 
 TEST_F(FormTest, ADecoderKilledInTheMiddleOfABigJpegEndsInTheBoxAndTheWindowGoesOn) {
   const std::string big = NoiseJpeg(dir_, 4000, 3000);
-  ASSERT_EQ(RunCommand(Form1->Wczytajobraz1, big), "");
   int killed = 0;
   vcl::SetDecoderWatcher([&](int pid, vcl::TDecoderJob job, vcl::TDecoderStage stage) {
     if (job != vcl::TDecoderJob::DecodeJpeg || stage != vcl::TDecoderStage::RequestSent) return;
@@ -74,15 +73,19 @@ TEST_F(FormTest, ADecoderKilledInTheMiddleOfABigJpegEndsInTheBoxAndTheWindowGoes
     ::kill(pid, SIGKILL);
     ++killed;
   });
-  std::string box;
-  QObject scope;
-  WhenModal<QMessageBox>(&scope, [&box](QWidget* modal) {
-    auto* message = qobject_cast<QMessageBox*>(modal);
-    box = message->text().toStdString();
-    message->button(QMessageBox::Ok)->click();
-  });
-  Form1->Image1->Handle()->repaint();
-  QTest::qWait(300);
+  // The load; the first paint comes with it or right after, and its box
+  // after that paint.
+  std::string box = RunCommand(Form1->Wczytajobraz1, big);
+  {
+    QObject scope;
+    WhenModal<QMessageBox>(&scope, [&box](QWidget* modal) {
+      auto* message = qobject_cast<QMessageBox*>(modal);
+      box = message->text().toStdString();
+      message->button(QMessageBox::Ok)->click();
+    });
+    if (killed == 0) Form1->Image1->Handle()->repaint();
+    for (int wait = 0; wait < 50 && box.empty(); ++wait) QTest::qWait(20);
+  }
   vcl::SetDecoderWatcher({});
   EXPECT_EQ(killed, 1);
   EXPECT_EQ(box, "The picture decoder failed: Killed.");
@@ -90,6 +93,12 @@ TEST_F(FormTest, ADecoderKilledInTheMiddleOfABigJpegEndsInTheBoxAndTheWindowGoes
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   // Later paints raise nothing, as after any failed decode.
   box.clear();
+  QObject scope;
+  WhenModal<QMessageBox>(&scope, [&box](QWidget* modal) {
+    auto* message = qobject_cast<QMessageBox*>(modal);
+    box = message->text().toStdString();
+    message->button(QMessageBox::Ok)->click();
+  });
   Form1->Image1->Handle()->repaint();
   QTest::qWait(100);
   EXPECT_EQ(box, "");

@@ -92,7 +92,8 @@ class DecoderTest : public ::testing::Test {
 };
 
 // What a decoder taken over by a hostile file tries, once confined: each is
-// refused or ends it. A decoder that plays a metafile reads fonts, and only fonts.
+// refused or ends it. A decoder that plays a metafile reads fonts, and only
+// fonts; any decoder may start threads, never a process.
 TEST_F(DecoderTest, AConfinedDecoderCanReachNothing) {
   const std::string stopped = "The picture decoder was stopped: it asked the system for something it may not do";
   const std::string refused = "refused: Permission denied";
@@ -108,6 +109,8 @@ TEST_F(DecoderTest, AConfinedDecoderCanReachNothing) {
       {"socket", TDecoderJob::ReadIcon, refused},
       {"exec", TDecoderJob::ReadMetafile, stopped},
       {"ptrace", TDecoderJob::MakeIcon, stopped},
+      {"fork", TDecoderJob::DecodeJpeg, stopped},
+      {"thread", TDecoderJob::DecodeJpeg, "allowed"},
       {"open-read", TDecoderJob::PlayMetafile, refused},
       {"open-write", TDecoderJob::PlayMetafile, refused},
       {"socket", TDecoderJob::PlayMetafile, refused},

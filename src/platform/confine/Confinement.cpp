@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
 #include <linux/landlock.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
@@ -93,7 +94,8 @@ struct TFilterDeleter {
 using TFilter = std::unique_ptr<void, TFilterDeleter>;
 
 // What decoding, drawing and answering need once everything is loaded: memory,
-// the descriptors already held (messages, sealed memory), time, and ending.
+// the descriptors already held (messages, sealed memory), time, threads and
+// the events between them, and ending.
 constexpr int Computing[] = {
     SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev), SCMP_SYS(pread64),
     SCMP_SYS(pwrite64), SCMP_SYS(lseek), SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(fcntl),
@@ -106,6 +108,7 @@ constexpr int Computing[] = {
     SCMP_SYS(gettid), SCMP_SYS(getuid), SCMP_SYS(geteuid), SCMP_SYS(getgid), SCMP_SYS(getegid),
     SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity), SCMP_SYS(getrlimit), SCMP_SYS(prlimit64),
     SCMP_SYS(getrusage), SCMP_SYS(sysinfo), SCMP_SYS(uname), SCMP_SYS(restart_syscall),
+    SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(eventfd2), SCMP_SYS(poll), SCMP_SYS(ppoll),
 };
 
 // What reading font files needs besides opening them: the font library looks
@@ -120,8 +123,8 @@ constexpr int ReadingFonts[] = {
 // What starting confined children needs: making and reaping them, watching
 // them through process descriptors, and the calls that confine a process.
 constexpr int StartingDecoders[] = {
-    SCMP_SYS(clone), SCMP_SYS(clone3), SCMP_SYS(wait4), SCMP_SYS(waitid), SCMP_SYS(pidfd_open),
-    SCMP_SYS(pidfd_send_signal), SCMP_SYS(poll), SCMP_SYS(ppoll), SCMP_SYS(set_robust_list),
+    SCMP_SYS(clone), SCMP_SYS(wait4), SCMP_SYS(waitid), SCMP_SYS(pidfd_open),
+    SCMP_SYS(pidfd_send_signal),
     SCMP_SYS(seccomp), SCMP_SYS(landlock_create_ruleset), SCMP_SYS(landlock_add_rule),
     SCMP_SYS(landlock_restrict_self), SCMP_SYS(setrlimit), SCMP_SYS(getppid),
 };
@@ -145,6 +148,18 @@ void AllowSystemCalls(bool openReadOnly, bool startsDecoders) {
   // Every thread, including those a library started before.
   if (int r = seccomp_attr_set(f, SCMP_FLTATR_CTL_TSYNC, 1); r != 0) Refused("system-call filter", -r);
   for (int call : Computing) Add(f, SCMP_ACT_ALLOW, call);
+  // Threads (Qt converts large images on a pool of them), but no new
+  // process: clone only with the flag that makes a thread. clone3 takes its
+  // flags in memory a filter cannot read; refused as unknown, the C library
+  // falls back to clone.
+  Add(f, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3));
+  // A thread's name, which Qt gives the threads of its pool.
+  const scmp_arg_cmp naming = SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME);
+  Add(f, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1, &naming);
+  if (!startsDecoders) {
+    const scmp_arg_cmp thread = SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD);
+    Add(f, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1, &thread);
+  }
   if (startsDecoders) {
     for (int call : StartingDecoders) Add(f, SCMP_ACT_ALLOW, call);
     // Only the flag that confining a child sets, and the looks that go with it.
