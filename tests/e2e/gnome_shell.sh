@@ -102,8 +102,10 @@ open_dialog() {
 
 # Return in the list of completions of a name typed in full.
 open_dialog Return  # "Wczytaj plik tekstowy automatycznie"
+shown=$(popups)
 type_text "$work/files/sample.txt"
-sleep 1
+wait_popup "$shown"
+sleep 0.5
 screenshot list
 keys Return
 wait_gone '"Open"' "the open dialog"

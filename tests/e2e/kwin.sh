@@ -97,16 +97,20 @@ open_dialog() {
 printf 'picked first\npicked second\n' >"$work/files/picked.txt"
 chmod 644 "$work/files/picked.txt"
 open_dialog Return  # "Wczytaj plik tekstowy automatycznie"
+shown=$(popups)
 type_text "$work/files/sample.txt"
-sleep 1
+wait_popup "$shown"
+sleep 0.5
 screenshot list
 keys Return
 wait_gone '"Open"' "the open dialog"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended on Return in the list of a name typed in full"
 expect_pane $'text\tfirst line'
 open_dialog Return
+shown=$(popups)
 type_text "$work/files/pic"
-sleep 1
+wait_popup "$shown"
+sleep 0.5
 keys Down
 sleep 0.3
 keys Return

@@ -97,6 +97,14 @@ stop_program() {
   if grep -vE "$protocol_line" "$work/app.err"; then fail "the program wrote the above on standard error"; fi
 }
 
+# How many popups (menus, the open dialog's list of completions) the program
+# has asked for so far, from its protocol log; waits until more than $1 came.
+popups() { grep -cE 'xdg_surface@[0-9]+\.get_popup\(' "$work/app.err" || true; }
+wait_popup() {
+  for _ in $(seq 150); do (($(popups) > $1)) && return; sleep 0.1; done
+  fail "no list of completions came"
+}
+
 # Kept in $VELMORA_SCREENSHOTS too, when that names a folder.
 keep_screenshot() {
   if [ -n "${VELMORA_SCREENSHOTS:-}" ]; then cp "$1" "$VELMORA_SCREENSHOTS/"; fi

@@ -11,7 +11,7 @@ namespace {
 // Runs `onHide` when the watched widget is hidden, before its window goes.
 class THideWatch : public QObject {
  public:
-  THideWatch(QWidget* watched, std::function<void()> onHide) : onHide_(std::move(onHide)) {
+  THideWatch(QWidget* watched, std::function<void()> onHide) : QObject(watched), onHide_(std::move(onHide)) {
     watched->installEventFilter(this);
   }
 
