@@ -17,6 +17,9 @@ packages=(
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   bubblewrap python3-seccomp
   libseccomp-dev libfontconfig-dev
+  # The desktops of the end-to-end runs: KDE's KWin with its Breeze frame and
+  # its fake-input protocol's description, GNOME Shell; gdbus asks them.
+  kwin-wayland kwin-style-breeze plasma-wayland-protocols gnome-shell libglib2.0-bin python3-gi
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -20,69 +20,15 @@
 #   does not tell the program its size; SIGTERM ends it with 0.
 # weston's headless backend (Debian's weston has no virtual keyboard, so the
 # program is only started there): weston draws no frame, Qt draws its own, and
-# frame and client together measure 870 x 480; SIGTERM ends it with 0.
+# frame and client together measure 870 x 480 from the window's first picture
+# on; SIGTERM ends it with 0.
 #
 # Screenshots are kept in $VELMORA_SCREENSHOTS when that names a folder.
 set -euo pipefail
 binary=$(realpath "${1:?usage: wayland.sh path/to/velmora}")
-here=$(cd "$(dirname "$0")" && pwd)
-app_id=org.velmora.velmora
+. "$(dirname "$0")/session.sh"
 
-work=$(mktemp -d)
-chmod 755 "$work"
-trap 'kill ${app_pid:-} ${keyboard_pid:-} ${sway_pid:-} ${weston_pid:-} ${bus_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$work/app.err" ] && grep -vE "$protocol_line" "$work/app.err" | tail -n 30 >&2
-  exit 1
-}
-# What WAYLAND_DEBUG writes: "[time] request or event".
-protocol_line='^\[ *[0-9]+\.[0-9]+\] '
-
-# The ordinary user: made once for the tests that must not have root's rights.
-# What it runs is copied where it can read it, wherever the project lies.
-if [ "$(id -u)" -eq 0 ]; then
-  user=$("$here/../../scripts/test-user.sh")
-  as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
-else
-  user=$(id -un)
-  as_user=()
-fi
-mkdir -p "$work/bin" "$work/files" "$work/home" "$work/run" "$work/out"
-cp "$binary" "$work/bin/velmora"
-chmod 755 "$work/bin" "$work/files" "$work/bin/velmora"
-chown "$user:" "$work/home" "$work/run" "$work/out"
-chmod 700 "$work/run"
-printf 'first line\r\nsecond line\n' >"$work/files/sample.txt"
-chmod 644 "$work/files/sample.txt"
-# A sanitizer build checks everything but leaks here: Qt's Wayland plugin
-# leaves protocol objects and the clipboard's data to the end of the process.
-# The window tests and the X11 run look for the program's own leaks.
-asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-# The session: nothing of the caller's environment, no X display. `session`
-# runs a command in it; `spawn OUT ERR command...` starts one in the
-# background, whose process $! then is.
-session_command() {
-  command=("${as_user[@]}" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
-    ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY} ${SWAYSOCK:+SWAYSOCK=$SWAYSOCK}
-    ${DBUS_SESSION_BUS_ADDRESS:+DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS} ASAN_OPTIONS="$asan" "$@")
-}
-session() { session_command "$@"; "${command[@]}"; }
-spawn() {
-  local out=$1 err=$2
-  shift 2
-  session_command "$@"
-  "${command[@]}" >"$out" 2>"$err" &
-}
-unset WAYLAND_DISPLAY SWAYSOCK DBUS_SESSION_BUS_ADDRESS
-
-# The session's own bus, the user's, as a desktop session starts it.
-spawn "$work/bus.out" "$work/bus.err" dbus-daemon --session --nofork --print-address=1
-bus_pid=$!
-for _ in $(seq 100); do [ -s "$work/bus.out" ] && break; sleep 0.1; done
-[ -s "$work/bus.out" ] || { cat "$work/bus.err" >&2; fail "the session bus did not start"; }
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.out")
+start_bus session DBUS_SESSION_BUS_ADDRESS
 
 cat >"$work/sway.conf" <<'EOF'
 output HEADLESS-1 resolution 1280x1024
@@ -139,7 +85,7 @@ pixel() {
 }
 screenshot() {
   session grim "$work/out/$1.png"
-  if [ -n "${VELMORA_SCREENSHOTS:-}" ]; then cp "$work/out/$1.png" "$VELMORA_SCREENSHOTS/"; fi
+  keep_screenshot "$work/out/$1.png"
 }
 
 # A keyboard that stays in the seat all along (up to 10 minutes), so that the
@@ -152,15 +98,6 @@ start_program() {
   spawn "$work/app.out" "$work/app.err" WAYLAND_DEBUG=client "$work/bin/velmora"
   app_pid=$!
   main=$(wait_window "^[0-9]+ .* $main_window" "the program's window")
-}
-stop_program() {
-  local code=0
-  for _ in $(seq 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end on $1"
-  wait "$app_pid" || code=$?
-  app_pid=
-  [ "$code" -eq 0 ] || fail "exit code $code after $1"
-  if grep -vE "$protocol_line" "$work/app.err"; then fail "the program wrote the above on standard error"; fi
 }
 
 start_program
@@ -266,7 +203,6 @@ kill -TERM "$app_pid"
 stop_program SIGTERM
 kill "$keyboard_pid" "$sway_pid"
 wait "$sway_pid" 2>/dev/null || true
-keyboard_pid= sway_pid=
 
 # weston: Qt draws the frame there, so it knows it: frame and client measure
 # 870 x 480 together, the client alone less.
@@ -286,6 +222,9 @@ for _ in $(seq 300); do
   sleep 0.2
 done
 [[ $geometry == *"(0, 0, 870, 480)" ]] || fail "under weston the window's frame is not 870 x 480: $geometry"
+# From its first picture on: a compositor may place the window by that one.
+geometry=$(grep -oE 'xdg_surface@[0-9]+\.set_window_geometry\([0-9, ]+\)' "$work/app.err" | head -n 1)
+[[ $geometry == *"(0, 0, 870, 480)" ]] || fail "under weston the window's first frame was not 870 x 480: $geometry"
 grep -qF "set_app_id(\"$app_id\")" "$work/app.err" || fail "under weston the application id is not $app_id"
 # The frame came from the client: a decoration beside the client area.
 grep -qF 'zxdg_decoration_manager_v1' "$work/app.err" && fail "weston offered server-side decorations"

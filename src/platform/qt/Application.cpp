@@ -12,6 +12,7 @@
 #include <new>
 
 #include "platform/memory/BigBuffer.h"
+#include "platform/qt/BoxFrame.h"
 #include "platform/qt/WindowActivation.h"
 #include "platform/system/Exceptions.h"
 #include "platform/vcl/Forms.h"
@@ -95,6 +96,7 @@ void TApplication::ShowException(const Exception& e) {
   box.setObjectName("ErrorBox");
   box.setTextFormat(Qt::PlainText);  // a message is never markup, whatever a name holds
   box.setWindowModality(Qt::ApplicationModal);
+  if (QtDrawsTheFrame(MainForm ? MainForm->Handle() : nullptr)) FrameAsAMessageBox(box);
   // Ctrl+C puts the message on the clipboard, as users of such boxes expect.
   QShortcut copy(QKeySequence::Copy, &box);
   QObject::connect(&copy, &QShortcut::activated, &box, [&box] {

@@ -88,6 +88,19 @@ void TFormWindow::showEvent(QShowEvent* event) {
   CheckFrameSoon();
 }
 
+void TFormWindow::setVisible(bool visible) {
+  QMainWindow::setVisible(visible);
+  // Where Qt draws the frame itself (Wayland without the compositor's
+  // decorations, as under GNOME Shell and weston), the frame is known as soon
+  // as the window is shown, before its first picture reaches the compositor:
+  // the client is sized now, so that picture has the frame's size. A
+  // compositor places the window by its first picture and then confirms that
+  // size, and a size corrected a moment later was undone by that confirmation
+  // (mutter). Elsewhere the frame is not known yet; the window manager
+  // announces it later.
+  if (visible && fit_ && windowHandle() && !windowHandle()->frameMargins().isNull()) CheckFrame();
+}
+
 void TFormWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   CheckFrameSoon();

@@ -21,6 +21,7 @@ class TFormWindow : public QMainWindow, private QAbstractNativeEventFilter {
   QScrollArea* ScrollArea() const { return scroll_; }
   // The scroll range follows the panes' far edges.
   void SetRange(int width, int height);
+  void setVisible(bool visible) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -96,25 +96,23 @@ class TProposedNameSelection : public QObject {
   bool userActed_ = false;
 };
 
-// The dialog, whose name box lets go of its list of completions before the
-// dialog's window goes. The list is a popup standing on the dialog's window,
-// and the folder it lists is read in the background: a reading that ends
-// after the user confirmed shows the list again (it was hidden for want of a
-// match), on a window about to go. Under Wayland such a popup outliving its
-// window ends the program in the window system's library.
+// The dialog, whose name box's list of completions is hidden before the
+// dialog's window goes: the list is a popup standing on that window, and under
+// Wayland a popup outliving its window ends the program in the window system's
+// library. Return in the list is the usual way to confirm a name it offers,
+// and the list hides itself only after the key's handling, which closes the
+// dialog on its way. The list stays with the box all along: its handling of
+// that key goes on after this, and an input method's commit as the window goes
+// (Qt's Wayland plugin sends one on KWin) reaches the list, which hands it to
+// the box. A list let go of here would hand it to no box and crash.
 class TOpenFileDialog : public QFileDialog {
  public:
   using QFileDialog::QFileDialog;
 
  protected:
   void done(int result) override {
-    if (auto* nameBox = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-      if (QCompleter* completions = nameBox->completer()) {
-        completions->popup()->hide();
-        // Detached from the box, a late reading shows nothing.
-        nameBox->setCompleter(nullptr);
-      }
-    }
+    if (auto* nameBox = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+      if (QCompleter* completions = nameBox->completer()) completions->popup()->hide();
     QFileDialog::done(result);
   }
 };
