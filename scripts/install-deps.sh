@@ -16,6 +16,8 @@ packages=(
   qt6-translations-l10n locales
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   bubblewrap python3-seccomp
+  # The picture decoders confine themselves (libseccomp) and read the font
+  # folders that fontconfig names.
   libseccomp-dev libfontconfig-dev
   # The desktops of the end-to-end runs: KDE's KWin with its Breeze frame and
   # its fake-input protocol's description, GNOME Shell; gdbus asks them.
