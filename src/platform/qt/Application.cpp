@@ -12,6 +12,7 @@
 #include <new>
 
 #include "platform/memory/BigBuffer.h"
+#include "platform/qt/FocusHold.h"
 #include "platform/qt/WindowActivation.h"
 #include "platform/system/Exceptions.h"
 #include "platform/vcl/Forms.h"
@@ -84,6 +85,8 @@ void TApplication::Terminate() { QCoreApplication::quit(); }
 
 void TApplication::ShowException(const Exception& e) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  // The focus the open dialog held back is back before the box comes.
+  GiveFocusBack();
   // The window that was active is activated again afterwards, and the focus
   // goes back where it was.
   QPointer<QWidget> active = QApplication::activeWindow();

@@ -305,6 +305,13 @@ void TTextPaneWidget::NotifyAccessibility(bool textChanged) {
   long long caret = unit(CaretPos());
   if (caret != told_.Caret || textChanged) {
     told_.Caret = caret;
+    // Only the caret shown, in the pane that has the focus, moves for screen
+    // readers; the focus coming back tells them where it stands. Orca takes a
+    // caret event for the pane having the focus when it has it by the time
+    // Orca reads the event: the caret of a load made without the focus, read
+    // late, moved Orca to the pane unannounced, and the row the focus came
+    // back to went unread.
+    if (!focused_) return;
     QAccessibleTextCursorEvent moved(this, static_cast<int>(caret));
     TellTextPaneReaders(moved);
   }

@@ -48,7 +48,12 @@ class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
   // A line without LF or NUL, and CR LF, put at the top as part of a run that
   // the text takes at EndTopRun; false as InsertAtTop.
   bool AddLineToTopRun(std::string_view line) { return editor_.AddLineToTopRun(line); }
-  void EndTopRun() { editor_.EndTopRun(); }
+  // The view, and screen readers, catch up with the run at once: the run
+  // ends a load, which they hear of before anything that follows it.
+  void EndTopRun() {
+    editor_.EndTopRun();
+    FinishPendingRefresh();
+  }
   void Clear() { SetText(std::string_view()); }
   std::string Text() const { return editor_.Document().Text(); }
   std::size_t TextLength() const { return editor_.Document().Length(); }
