@@ -16,6 +16,10 @@ packages=(
   qt6-translations-l10n locales
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   bubblewrap python3-seccomp
+  # A screen reader as users run one, for trying the text pane with it: Orca
+  # speaking through speech-dispatcher and eSpeak NG (its debug log shows what
+  # it says).
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 )
 missing=()
 for p in "${packages[@]}"; do
