@@ -88,9 +88,9 @@ TSpan ReaderSpanAt(TTextPaneWidget& pane, TPlace place, QAccessible::TextBoundar
   return {0, doc.Length()};
 }
 
-// Pieces are looked for a character on when the one found is not past the
-// piece asked about: a line break lies between two rows, two sentences or
-// two paragraphs, and between two empty lines lies only a line break.
+// The piece a character before (or after) the one asked about; when that is
+// still the same one, a character further: a line break lies between two
+// sentences or paragraphs, and belongs to neither.
 bool ReaderSpanBefore(TTextPaneWidget& pane, TSpan span, QAccessible::TextBoundaryType kind, TSpan& before) {
   if (kind == QAccessible::NoBoundary) return false;
   if (kind == QAccessible::LineBoundary) {

@@ -15,7 +15,7 @@ namespace vcl {
 class TTextPaneWidget;
 
 // Bytes [From, To) of the document; From == To for an empty piece (an empty
-// row, a line break where a word is asked for).
+// line's row, sentence or paragraph; a character or word at the text's end).
 struct TSpan {
   std::size_t From = 0;
   std::size_t To = 0;
