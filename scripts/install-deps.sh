@@ -22,6 +22,10 @@ packages=(
   # The desktops of the end-to-end runs: KDE's KWin with its Breeze frame and
   # its fake-input protocol's description, GNOME Shell; gdbus asks them.
   kwin-wayland kwin-style-breeze plasma-wayland-protocols gnome-shell libglib2.0-bin python3-gi
+  # A screen reader as users run one, for trying the text pane with it: Orca
+  # speaking through speech-dispatcher and eSpeak NG (its debug log shows what
+  # it says).
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -91,8 +91,8 @@ TEST_F(FormTest, EveryCommandWorksAgainAfterAnErrorBox) {
 
 // The main window is active again once the dialog has closed, before the
 // command goes on (so before an error box comes), and again after the box; the
-// keyboard focus is back in the text pane. Windows in the order they became
-// active, by name.
+// keyboard focus is back in the text pane once the command is over (the loop
+// runs again). Windows in the order they became active, by name.
 TEST_F(FormTest, MainWindowIsActiveAgainAfterTheDialogAndBeforeTheErrorBox) {
   std::string existing = WriteFile("here.txt", "here");
   struct TCase {
@@ -107,6 +107,7 @@ TEST_F(FormTest, MainWindowIsActiveAgainAfterTheDialogAndBeforeTheErrorBox) {
          QObject scope;
          WhenModal(&scope, CancelDialog);
          Form1->Wczytajpliktekstowywspak1->Action->trigger();
+         QApplication::processEvents();
        },
        {"OpenDialog", "Form1"}},
       {"error box", [&] { RunCommand(Form1->Wczytajpliktekstowywspak1, PathOf("missing.txt")); },
@@ -154,6 +155,7 @@ TEST_F(FormTest, MainWindowIsActiveAgainAfterANameTypedKeyByKey) {
     QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : edit, Qt::Key_Return);
   });
   Form1->Wczytajpliktekstowyautomatycznie1->Action->trigger();
+  QApplication::processEvents();
   EXPECT_TRUE(listShown);
   EXPECT_EQ(Form1->Memo1->Text(), "typed");
   EXPECT_EQ(QApplication::activeWindow(), Form1->Handle());

@@ -144,6 +144,22 @@ TEST_F(ReaderEvents, SelectionsAndCaretMovesAreToldOnce) {
   EXPECT_EQ(heard, expected);
 }
 
+// Without the focus (the open dialog's command loads while the pane waits
+// for it) the text changes for readers, the caret does not; with the focus
+// back it does again.
+TEST_F(ReaderEvents, OnlyTheFocusedPanesCaretMoves) {
+  pane.SetText(std::string_view("old"));
+  pane.SetSelection(1, 1);
+  Focus(false);
+  heard.clear();
+  pane.SetText(std::string_view("new text"));
+  EXPECT_EQ(heard, std::vector<std::string>{"update 0 old > new text"});
+  Focus(true);
+  heard.clear();
+  Key(pane, Qt::Key_End);
+  EXPECT_EQ(heard, std::vector<std::string>{"caret 8"});
+}
+
 TEST_F(ReaderEvents, ACharactersExtentsAreItsOwn) {
   pane.SetText(std::string_view("iWW\xD7\xA9"));  // a narrow letter, two wide ones, a Hebrew one
   QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&pane)->textInterface();

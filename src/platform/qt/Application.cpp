@@ -13,6 +13,7 @@
 
 #include "platform/memory/BigBuffer.h"
 #include "platform/qt/BoxFrame.h"
+#include "platform/qt/FocusHold.h"
 #include "platform/qt/WindowActivation.h"
 #include "platform/system/Exceptions.h"
 #include "platform/vcl/Forms.h"
@@ -85,6 +86,8 @@ void TApplication::Terminate() { QCoreApplication::quit(); }
 
 void TApplication::ShowException(const Exception& e) {
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  // The focus the open dialog held back is back before the box comes.
+  GiveFocusBack();
   // The window that was active is activated again afterwards, and the focus
   // goes back where it was.
   QPointer<QWidget> active = QApplication::activeWindow();

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 
+#include "platform/qt/FocusHold.h"
 #include "platform/qt/WindowActivation.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -173,11 +174,15 @@ bool TOpenDialog::Execute() {
   dialog.resize(dialog.sizeHint().expandedTo(QSize(600, 400)));
   Place(dialog);
 
-  // The window that was active is active again before the command goes on.
+  // The window that was active is active again before the command goes on;
+  // its keyboard focus comes back once the command is over, after a load's
+  // text.
   QPointer<QWidget> active = QApplication::activeWindow();
   if (!active) active = parent;
+  HoldFocus(active);
   bool confirmed = dialog.exec() == QDialog::Accepted;
   ActivateAgain(active);
+  GiveFocusBackAfterCommand();
   if (!confirmed || dialog.selectedFiles().isEmpty()) return false;
   // The name as bytes of the file system (Qt always uses UTF-8 for names).
   FileName = QFile::encodeName(dialog.selectedFiles().first()).toStdString();

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/textpane/TextPaneReaderSpans.h"
 #include "platform/textpane/TextPaneWidget.h"
 
 namespace vcl {
@@ -135,6 +136,17 @@ class TTextPaneAccessible : public QAccessibleWidget,
   void scrollToSubstring(int start, int) override {
     TTextPaneWidget::Guarded([&] { pane_->SetSelection(Pos(start), Pos(start)); });
   }
+  // Lines are the pane's rows, as Qt's own text widgets give them: a
+  // screen reader reads a wrapped line a row at a time.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType kind, int* start, int* end) const override {
+    return Piece(offset, kind, TSide::At, start, end);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType kind, int* start, int* end) const override {
+    return Piece(offset, kind, TSide::Before, start, end);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType kind, int* start, int* end) const override {
+    return Piece(offset, kind, TSide::After, start, end);
+  }
   QString attributes(int, int* start, int* end) const override {
     *start = 0;
     *end = characterCount();
@@ -152,6 +164,35 @@ class TTextPaneAccessible : public QAccessibleWidget,
   TUnitMap& Map() const {
     map_.Follow(pane_->Document());
     return map_;
+  }
+  enum class TSide { At, Before, After };
+  // The piece of the kind at, before or after a character offset, found near
+  // it; empty, at the text's edge, where there is none.
+  QString Piece(int offset, QAccessible::TextBoundaryType kind, TSide side, int* start, int* end) const {
+    *start = *end = -1;
+    QString text;
+    TTextPaneWidget::Guarded([&] {
+      const int count = characterCount();
+      // As Qt's text interfaces take them: -2 is the caret, -1 the end.
+      if (offset == -2) offset = cursorPosition();
+      if (offset == -1) offset = count;
+      if (offset < 0 || offset > count) return;
+      TPlace place{Pos(offset), false};
+      // At the caret, the row it shows on: at a wrapped row's end, that row.
+      if (place.Pos == pane_->CaretPos()) place = pane_->Editor().Caret();
+      TSpan span = ReaderSpanAt(*pane_, place, kind);
+      bool found = true;
+      if (side == TSide::Before) found = ReaderSpanBefore(*pane_, span, kind, span);
+      if (side == TSide::After) found = ReaderSpanAfter(*pane_, span, kind, span);
+      if (!found) {
+        *start = *end = side == TSide::Before ? 0 : count;
+        return;
+      }
+      *start = Unit(span.From);
+      *end = Unit(span.To);
+      text = span.From < span.To ? Map().Text(span.From, span.To) : QString();
+    });
+    return text;
   }
   int Unit(std::size_t pos) const { return static_cast<int>(std::min<std::size_t>(Map().UnitOf(pos), INT32_MAX)); }
   std::size_t Pos(int unit) const { return Map().PosOf(static_cast<std::size_t>(std::max(unit, 0))); }
@@ -264,6 +305,13 @@ void TTextPaneWidget::NotifyAccessibility(bool textChanged) {
   long long caret = unit(CaretPos());
   if (caret != told_.Caret || textChanged) {
     told_.Caret = caret;
+    // Only the caret shown, in the pane that has the focus, moves for screen
+    // readers; the focus coming back tells them where it stands. Orca takes a
+    // caret event for the pane having the focus when it has it by the time
+    // Orca reads the event: the caret of a load made without the focus, read
+    // late, moved Orca to the pane unannounced, and the row the focus came
+    // back to went unread.
+    if (!focused_) return;
     QAccessibleTextCursorEvent moved(this, static_cast<int>(caret));
     TellTextPaneReaders(moved);
   }

@@ -297,6 +297,27 @@ void TTextPaneWidget::EnsureCaretVisible() {
     if (!rows_.PrevRow(top_, top_)) break;
 }
 
+TRow TTextPaneWidget::RowShowing(TPlace place) const {
+  decoder_.Refresh();
+  return rows_.RowAt(rows_.RowStartOf(place.Pos, place.AtRowEnd));
+}
+
+bool TTextPaneWidget::RowBefore(const TRow& row, TRow& before) const {
+  decoder_.Refresh();
+  std::size_t start = row.Start;
+  if (!rows_.PrevRow(start, start)) return false;
+  before = rows_.RowAt(start);
+  return true;
+}
+
+bool TTextPaneWidget::RowAfter(const TRow& row, TRow& after) const {
+  decoder_.Refresh();
+  std::size_t start = row.Start;
+  if (!rows_.NextRow(start, start)) return false;
+  after = rows_.RowAt(start);
+  return true;
+}
+
 QRect TTextPaneWidget::PosRect(std::size_t pos, bool atRowEnd) const {
   decoder_.Refresh();
   int height = QFontMetrics(PaneFont(font())).height();

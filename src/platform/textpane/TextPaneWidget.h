@@ -48,7 +48,12 @@ class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
   // A line without LF or NUL, and CR LF, put at the top as part of a run that
   // the text takes at EndTopRun; false as InsertAtTop.
   bool AddLineToTopRun(std::string_view line) { return editor_.AddLineToTopRun(line); }
-  void EndTopRun() { editor_.EndTopRun(); }
+  // The view, and screen readers, catch up with the run at once: the run
+  // ends a load, which they hear of before anything that follows it.
+  void EndTopRun() {
+    editor_.EndTopRun();
+    FinishPendingRefresh();
+  }
   void Clear() { SetText(std::string_view()); }
   std::string Text() const { return editor_.Document().Text(); }
   std::size_t TextLength() const { return editor_.Document().Length(); }
@@ -84,6 +89,12 @@ class TTextPaneWidget : public QAbstractScrollArea, private TEditorView {
   std::size_t TopPos() const { return top_; }
   // Rows that fit whole in the pane.
   int PageRows() const;
+  // The rows as screen readers read them, line by line: the row showing a
+  // place (a wrapped row's end, asked for as such, shows on the row it ends),
+  // and the rows before and after a row; false at the text's first or last.
+  TRow RowShowing(TPlace place) const;
+  bool RowBefore(const TRow& row, TRow& before) const;
+  bool RowAfter(const TRow& row, TRow& after) const;
   // Where a document position shows, in viewport coordinates (the caret's rectangle).
   QRect PosRect(std::size_t pos, bool atRowEnd = false) const;
   // Where the character at pos shows: from its left edge to its right.
