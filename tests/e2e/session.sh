@@ -44,6 +44,8 @@ else
 fi
 mkdir -p "$work/bin" "$work/files" "$work/home" "$work/run" "$work/out"
 cp "$binary" "$work/bin/velmora"
+# The picture decoder the program finds beside itself.
+if [ -x "$(dirname "$binary")/velmora-decoder" ]; then cp "$(dirname "$binary")/velmora-decoder" "$work/bin/"; fi
 cp "$here/accessible_text.py" "$here/fake_input.py" "$here/gnome_shell.py" "$here/kwin.py" "$work/bin/"
 chmod 755 "$work/bin" "$work/files" "$work/bin/"*
 chown "$user:" "$work/home" "$work/run" "$work/out"

@@ -113,6 +113,21 @@ class FormTest : public ::testing::Test {
     return errorText_;
   }
 
+  // The text of the error box that `paint` (a repaint of the pane, say)
+  // brings, after pressing OK; "" when none came within `milliseconds`.
+  static std::string BoxOfPaint(const std::function<void()>& paint, int milliseconds = 200) {
+    std::string box;
+    QObject scope;
+    WhenModal<QMessageBox>(&scope, [&box](QWidget* modal) {
+      auto* message = qobject_cast<QMessageBox*>(modal);
+      box = message->text().toStdString();
+      message->button(QMessageBox::Ok)->click();
+    });
+    paint();
+    for (int waited = 0; waited < milliseconds && box.empty(); waited += 20) QTest::qWait(20);
+    return box;
+  }
+
   std::filesystem::path dir_;
   vcl::TApplication* app_ = nullptr;
   std::string errorText_, errorTitle_;

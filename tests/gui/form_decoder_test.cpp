@@ -73,35 +73,20 @@ TEST_F(FormTest, ADecoderKilledInTheMiddleOfABigJpegEndsInTheBoxAndTheWindowGoes
     ::kill(pid, SIGKILL);
     ++killed;
   });
-  // The load; the first paint comes with it or right after, and its box
-  // after that paint.
+  // The load itself succeeds; the first paint comes with the command or
+  // right after it, and its box after that paint.
   std::string box = RunCommand(Form1->Wczytajobraz1, big);
-  {
-    QObject scope;
-    WhenModal<QMessageBox>(&scope, [&box](QWidget* modal) {
-      auto* message = qobject_cast<QMessageBox*>(modal);
-      box = message->text().toStdString();
-      message->button(QMessageBox::Ok)->click();
-    });
-    if (killed == 0) Form1->Image1->Handle()->repaint();
-    for (int wait = 0; wait < 50 && box.empty(); ++wait) QTest::qWait(20);
-  }
+  auto repaint = [] { Form1->Image1->Handle()->repaint(); };
+  if (box.empty()) box = BoxOfPaint([&] {
+    if (killed == 0) repaint();
+  }, 1000);
   vcl::SetDecoderWatcher({});
   EXPECT_EQ(killed, 1);
   EXPECT_EQ(box, "The picture decoder failed: Killed.");
   // Nothing is left running or unreaped.
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   // Later paints raise nothing, as after any failed decode.
-  box.clear();
-  QObject scope;
-  WhenModal<QMessageBox>(&scope, [&box](QWidget* modal) {
-    auto* message = qobject_cast<QMessageBox*>(modal);
-    box = message->text().toStdString();
-    message->button(QMessageBox::Ok)->click();
-  });
-  Form1->Image1->Handle()->repaint();
-  QTest::qWait(100);
-  EXPECT_EQ(box, "");
+  EXPECT_EQ(BoxOfPaint(repaint, 100), "");
 
   // The next picture gets a decoder of its own.
   bmptest::TBmpFile red;

@@ -86,20 +86,9 @@ TEST_F(FormTest, AnEmptyJpegFailsAtItsFirstPaintOnce) {
   std::string path = WriteFile("empty.jpg", "");
   EXPECT_EQ(RunCommand(Form1->Wczytajobraz1, path), "");  // the load itself succeeds
   // The error comes from the paint, in a box shown right after it.
-  std::string box;
-  QObject scope;
-  WhenModal<QMessageBox>(&scope, [&box](QWidget* modal) {
-    auto* message = qobject_cast<QMessageBox*>(modal);
-    box = message->text().toStdString();
-    message->button(QMessageBox::Ok)->click();
-  });
-  Form1->Image1->Handle()->repaint();
-  QTest::qWait(200);
-  EXPECT_EQ(box, "JPEG error #42.");
-  box.clear();
-  Form1->Image1->Handle()->repaint();
-  QTest::qWait(100);
-  EXPECT_EQ(box, "");  // later paints raise nothing
+  auto repaint = [] { Form1->Image1->Handle()->repaint(); };
+  EXPECT_EQ(BoxOfPaint(repaint), "JPEG error #42.");
+  EXPECT_EQ(BoxOfPaint(repaint, 100), "");  // later paints raise nothing
 }
 
 // A message is text, never markup, whatever characters a file name holds: the

@@ -25,6 +25,9 @@ work=$(mktemp -d /tmp/velmora-as-user.XXXXXX)
 trap 'exec 7>&- 2>/dev/null || true; rm -rf "$work"' EXIT
 chmod 755 "$work"
 cp "$binary" "$work/"
+# The picture decoder the program finds beside itself.
+decoder=$(dirname "$binary")/velmora-decoder
+if [ -x "$decoder" ]; then cp "$decoder" "$work/"; fi
 # A sanitizer build reads its leak suppressions from a file in the source tree.
 if [[ ${LSAN_OPTIONS:-} =~ suppressions=([^:]*) ]]; then
   cp "${BASH_REMATCH[1]}" "$work/lsan.supp"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The thumbnailer over the fuzzers' seed pictures, as a file manager runs it
+# (one process a file, 256 pixels), beside another build of it in the same
+# run, in turns: the median time of a file and the sum over the corpus.
+#   bench/thumbnailer_corpus.sh [thumbnailer] [other thumbnailer] [rounds]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+one=$(realpath "${1:-build/release/velmora-thumbnailer}")
+other=$(realpath "${2:?the other build's velmora-thumbnailer}")
+rounds=${3:-3}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+files=("$here"/../fuzz/corpus/{bitmap,icon,jpeg,emf,wmf}/*)
+time_all() {  # prints each file's seconds, one a line
+  for f in "${files[@]}"; do
+    start=$(date +%s%N)
+    "$1" 256 "$f" "$work/out.png" 2>/dev/null || true
+    echo "$(( $(date +%s%N) - start ))"
+  done
+}
+median() { sort -n | awk '{ a[NR] = $1 } END { printf "%.1f ms", a[int((NR + 1) / 2)] / 1e6 }'; }
+sum() { awk '{ s += $1 } END { printf "%.2f s", s / 1e9 }'; }
+for round in $(seq "$rounds"); do
+  time_all "$one" >"$work/one.$round"
+  time_all "$other" >"$work/other.$round"
+  echo "round $round: ${#files[@]} files; this build median $(median <"$work/one.$round"), all $(sum <"$work/one.$round");" \
+    "the other median $(median <"$work/other.$round"), all $(sum <"$work/other.$round")"
+done
