@@ -95,7 +95,7 @@ using TFilter = std::unique_ptr<void, TFilterDeleter>;
 
 // What decoding, drawing and answering need once everything is loaded: memory,
 // the descriptors already held (messages, sealed memory), time, threads and
-// the events between them, and ending.
+// the events between them, its own timers, and ending.
 constexpr int Computing[] = {
     SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev), SCMP_SYS(pread64),
     SCMP_SYS(pwrite64), SCMP_SYS(lseek), SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(fcntl),
@@ -109,6 +109,7 @@ constexpr int Computing[] = {
     SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity), SCMP_SYS(getrlimit), SCMP_SYS(prlimit64),
     SCMP_SYS(getrusage), SCMP_SYS(sysinfo), SCMP_SYS(uname), SCMP_SYS(restart_syscall),
     SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(eventfd2), SCMP_SYS(poll), SCMP_SYS(ppoll),
+    SCMP_SYS(setitimer), SCMP_SYS(getitimer), SCMP_SYS(alarm),
 };
 
 // What reading font files needs besides opening them: the font library looks
