@@ -128,7 +128,9 @@ TEST_F(DecoderTest, ADecoderThatDiesOrLiesEndsTheJobWithAClearMessage) {
   vcl::SetDecoderWaitSeconds(2);
   const std::string invalid = "The picture decoder gave an answer that is not valid";
   const std::map<std::string, std::string> cases = {
-      {"crash", "The picture decoder failed: Segmentation fault"},
+      // Under the address sanitizer its own handler reports the fault and ends with 1.
+      {"crash", vcl::AddressSpaceLimitWorks ? "The picture decoder failed: Segmentation fault"
+                                            : "The picture decoder ended without an answer (exit code 1)"},
       {"exit", "The picture decoder ended without an answer (exit code 3)"},
       {"spin", "The picture decoder ran out of time"},
       {"sleep", "The picture decoder ran out of time"},

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <linux/landlock.h>
 #include <seccomp.h>
 #include <sys/prctl.h>
@@ -95,7 +96,8 @@ using TFilter = std::unique_ptr<void, TFilterDeleter>;
 
 // What decoding, drawing and answering need once everything is loaded: memory,
 // the descriptors already held (messages, sealed memory), time, threads and
-// the events between them, its own timers, and ending.
+// the events between them, its own timers, pipes to itself (the address
+// sanitizer tests whether memory can be read by writing it into one), and ending.
 constexpr int Computing[] = {
     SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev), SCMP_SYS(pread64),
     SCMP_SYS(pwrite64), SCMP_SYS(lseek), SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(fcntl),
@@ -109,7 +111,7 @@ constexpr int Computing[] = {
     SCMP_SYS(sched_yield), SCMP_SYS(sched_getaffinity), SCMP_SYS(getrlimit), SCMP_SYS(prlimit64),
     SCMP_SYS(getrusage), SCMP_SYS(sysinfo), SCMP_SYS(uname), SCMP_SYS(restart_syscall),
     SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(eventfd2), SCMP_SYS(poll), SCMP_SYS(ppoll),
-    SCMP_SYS(setitimer), SCMP_SYS(getitimer), SCMP_SYS(alarm),
+    SCMP_SYS(setitimer), SCMP_SYS(getitimer), SCMP_SYS(alarm), SCMP_SYS(pipe), SCMP_SYS(pipe2),
 };
 
 // What reading font files needs besides opening them: the font library looks
@@ -154,6 +156,10 @@ void AllowSystemCalls(bool openReadOnly, bool startsDecoders) {
   // flags in memory a filter cannot read; refused as unknown, the C library
   // falls back to clone.
   Add(f, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3));
+  // Whether a descriptor is a terminal (the sanitizers ask before they
+  // colour a report); no other request of a device.
+  const scmp_arg_cmp terminalQuery = SCMP_A1(SCMP_CMP_EQ, TCGETS);
+  Add(f, SCMP_ACT_ALLOW, SCMP_SYS(ioctl), 1, &terminalQuery);
   // A thread's name, which Qt gives the threads of its pool.
   const scmp_arg_cmp naming = SCMP_A0(SCMP_CMP_EQ, PR_SET_NAME);
   Add(f, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1, &naming);
