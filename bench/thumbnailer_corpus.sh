@@ -6,16 +6,18 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 one=$(realpath "${1:-build/release/velmora-thumbnailer}")
-other=$(realpath "${2:?the other build's velmora-thumbnailer}")
+other=$(realpath "${2:?usage: thumbnailer_corpus.sh THIS OTHER [ROUNDS]}")
 rounds=${3:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 files=("$here"/../fuzz/corpus/{bitmap,icon,jpeg,emf,wmf}/*)
-time_all() {  # prints each file's seconds, one a line
+# Prints each file's seconds, one a line.
+time_all() {
   for f in "${files[@]}"; do
     start=$(date +%s%N)
     "$1" 256 "$f" "$work/out.png" 2>/dev/null || true
-    echo "$(( $(date +%s%N) - start ))"
+    end=$(date +%s%N)
+    echo $((end - start))
   done
 }
 median() { sort -n | awk '{ a[NR] = $1 } END { printf "%.1f ms", a[int((NR + 1) / 2)] / 1e6 }'; }
@@ -23,6 +25,10 @@ sum() { awk '{ s += $1 } END { printf "%.2f s", s / 1e9 }'; }
 for round in $(seq "$rounds"); do
   time_all "$one" >"$work/one.$round"
   time_all "$other" >"$work/other.$round"
-  echo "round $round: ${#files[@]} files; this build median $(median <"$work/one.$round"), all $(sum <"$work/one.$round");" \
-    "the other median $(median <"$work/other.$round"), all $(sum <"$work/other.$round")"
+  this_median=$(median <"$work/one.$round")
+  this_all=$(sum <"$work/one.$round")
+  other_median=$(median <"$work/other.$round")
+  other_all=$(sum <"$work/other.$round")
+  echo "round $round, ${#files[@]} files: this build median $this_median, all $this_all;" \
+    "the other median $other_median, all $other_all"
 done
