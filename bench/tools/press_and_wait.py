@@ -35,27 +35,35 @@ def own_cpu_ns(pid):
     return total
 
 
-# The picture decoders the program starts work for it: their time counts as
-# its own. A decoder lives for one job; the last reading of each is kept.
+# The picture decoders work for the program: their time counts as its own.
+# They are children of the decoder server, not of the program, so they are
+# found by name (every 50 ms); a decoder lives for one job, and the last
+# reading of each is kept.
 decoders_ns = {}
+decoders = []
+looked_for_decoders = 0.0
 
 
-def children(pid):
+def find_decoders():
     found = []
-    for path in glob.glob(f"/proc/{pid}/task/*/children"):
+    for path in glob.glob("/proc/[0-9]*/comm"):
         try:
             with open(path) as f:
-                found += [int(c) for c in f.read().split()]
-        except (OSError, ValueError):
+                if f.read().strip() == "velmora-decoder":
+                    found.append(int(path.split("/")[2]))
+        except OSError:
             pass
     return found
 
 
 def cpu_ns(pid):
-    for child in children(pid):
-        used = own_cpu_ns(child)
+    global decoders, looked_for_decoders
+    if time.monotonic() - looked_for_decoders >= 0.05:
+        decoders, looked_for_decoders = find_decoders(), time.monotonic()
+    for decoder in decoders:
+        used = own_cpu_ns(decoder)
         if used:
-            decoders_ns[child] = max(used, decoders_ns.get(child, 0))
+            decoders_ns[decoder] = max(used, decoders_ns.get(decoder, 0))
     return own_cpu_ns(pid) + sum(decoders_ns.values())
 
 

@@ -223,7 +223,7 @@ int RunDecoderServer(int control, TDecoderJobServer serveJob) {
   return RunWithoutDisplay([&] {
     Confine(DecoderServerConfinement());
     for (;;) {
-      if (!WaitReadable(control, IdleMilliseconds)) return 0;
+      if (!WaitReadable(control, MonotonicMilliseconds() + IdleMilliseconds)) return 0;
       TDecoderRequest request;
       std::vector<TDescriptor> descriptors;
       const TReceived got = ReceiveRecord(control, &request, sizeof request, descriptors, 2);

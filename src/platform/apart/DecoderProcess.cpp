@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <memory>
@@ -35,12 +34,6 @@ constexpr int ControlSocket = 3;
 constexpr long long EndingMilliseconds = 2000;
 
 [[noreturn]] void Fail(const std::string& what) { throw EInvalidGraphic("The picture decoder " + what); }
-
-long long NowMilliseconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 // The decoder server: a process of velmora-decoder that has set up what every
 // decoder needs (Qt, fonts) and starts, for each job, a decoder of its own
@@ -119,7 +112,7 @@ class TDecoderChild {
   int ProcessId() const { return processId_; }
 
   TDecoderReply Receive(long long deadline) {
-    if (!WaitReadable(job_.Get(), deadline - NowMilliseconds())) {
+    if (!WaitReadable(job_.Get(), deadline)) {
       Kill();
       WaitEnded(EndingMilliseconds);
       Fail("ran out of time");
@@ -157,7 +150,7 @@ class TDecoderChild {
     if (ended_) return true;
     TDecoderControl word;
     std::vector<TDescriptor> none;
-    if (!WaitReadable(g_server.Control(), milliseconds) ||
+    if (!WaitReadable(g_server.Control(), MonotonicMilliseconds() + milliseconds) ||
         ReceiveRecord(g_server.Control(), &word, sizeof word, none, 0) != TReceived::Record ||
         word.Magic != DecoderProtocolMagic || word.Event != TDecoderEvent::Ended || word.ProcessId != processId_) {
       g_server.Drop();
@@ -212,7 +205,7 @@ std::unique_ptr<TDecoderChild> StartDecoder(const TDecoderRequest& request, cons
     TReceived outcome = TReceived::Ended;
     if (SendRecord(g_server.Control(), &request, sizeof request, {theirs.Get(), picture.Descriptor()})) {
       theirs.Reset();
-      outcome = WaitReadable(g_server.Control(), deadline - NowMilliseconds())
+      outcome = WaitReadable(g_server.Control(), deadline)
                     ? ReceiveRecord(g_server.Control(), &word, sizeof word, process, 1)
                     : TReceived::Malformed;
     }
@@ -254,7 +247,7 @@ void SetDecoderWatcher(std::function<void(int, TDecoderJob, TDecoderStage)> watc
 void SetDecoderWaitSeconds(unsigned seconds) { g_waitSeconds = seconds ? seconds : DecoderWaitSeconds; }
 
 TDecoderReply AskDecoder(const TDecoderRequest& request, const TSealedMemory& picture) {
-  const long long deadline = NowMilliseconds() + static_cast<long long>(g_waitSeconds) * 1000;
+  const long long deadline = MonotonicMilliseconds() + static_cast<long long>(g_waitSeconds) * 1000;
   std::unique_ptr<TDecoderChild> child = StartDecoder(request, picture, deadline);
   if (g_watcher) g_watcher(child->ProcessId(), request.Job, TDecoderStage::RequestSent);
   TDecoderReply reply = child->Receive(deadline);

@@ -15,13 +15,13 @@ namespace {
 
 constexpr std::size_t MaxDescriptors = 4;
 
-long long NowMilliseconds() {
+}  // namespace
+
+long long MonotonicMilliseconds() {
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
-
-}  // namespace
 
 void TDescriptor::Reset() {
   if (fd_ >= 0) ::close(fd_);
@@ -84,11 +84,10 @@ TReceived ReceiveRecord(int socket, void* record, std::size_t size, std::vector<
   return TReceived::Record;
 }
 
-bool WaitReadable(int fd, long long milliseconds) {
-  const long long deadline = milliseconds < 0 ? -1 : NowMilliseconds() + milliseconds;
+bool WaitReadable(int fd, long long deadline) {
   for (;;) {
-    const long long left = deadline < 0 ? 60000 : deadline - NowMilliseconds();
-    if (deadline >= 0 && left <= 0) return false;
+    const long long left = deadline - MonotonicMilliseconds();
+    if (left <= 0) return false;
     pollfd watch{fd, POLLIN, 0};
     const int n = ::poll(&watch, 1, static_cast<int>(std::min(left, 60000LL)));
     if (n > 0) return true;

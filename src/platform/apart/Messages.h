@@ -48,8 +48,11 @@ enum class TReceived {
 TReceived ReceiveRecord(int socket, void* record, std::size_t size, std::vector<TDescriptor>& descriptors,
                         std::size_t maxDescriptors);
 
-// Waits until the socket has something to read or hung up; false when
-// `milliseconds` passed first (negative: no limit).
-bool WaitReadable(int fd, long long milliseconds);
+// The monotonic clock in milliseconds, for the deadlines below.
+long long MonotonicMilliseconds();
+
+// Waits until the socket has something to read or hung up; false when the
+// clock reached `deadline` first.
+bool WaitReadable(int fd, long long deadline);
 
 }  // namespace vcl
