@@ -33,14 +33,19 @@ line = " ".join(words * 3)
 open(sys.argv[1], "w").write("First short line.\n" + line + "\nLast line here.\n")
 PY
 
-mkdir -p "$work/home"
-start_velmora HOME="$work/home" LANG=C.UTF-8 LANGUAGE= LC_ALL= QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-
 # The load, as a screen reader hears it: the focus events of the menu and the
 # dialog (named), the text changes, and the pane's focus (a text without a name).
-"$here/accessible_reader.py" listen "$app_name" 60 >"$work/heard.txt" &
+# The listener is there before the program, as a screen reader runs before the
+# programs it reads: Qt's bridge learns of the listeners already registered
+# when it joins the bus, while one registered as it joins may go unseen (under
+# load the program then tells nothing at all).
+"$here/accessible_reader.py" listen "$app_name" 90 >"$work/heard.txt" &
 listener=$!
 for _ in $(seq 100); do grep -q listening "$work/heard.txt" && break; sleep 0.1; done
+grep -q listening "$work/heard.txt" || fail "the listener did not start"
+
+mkdir -p "$work/home"
+start_velmora HOME="$work/home" LANG=C.UTF-8 LANGUAGE= LC_ALL= QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # Alt, then P a moment later, as a person presses them: with anyone listening
 # on the accessibility bus, Qt's bridge holds each key until the bus's registry
 # has answered for it, while Alt+P opens the menu at once; an Alt held back
@@ -86,5 +91,10 @@ read -r row_start row_end row_text < <(sed -n 2p "$work/rows.txt")
   fail "after Down the line read at the caret ($caret) is $start-$end \"$text\", not the second row $row_start-$row_end"
 echo "after Down the caret's line is the second row: $text"
 
+# Qt's bridge keeps a copy of each key it has asked the bus's registry about
+# until the registry answers, and a program ended before that leaves the copy
+# unfreed, which the sanitizers' run reports: on a loaded machine the answer
+# to the last keys may take a while.
+sleep 2
 stop_velmora
 echo "reader: passed"
