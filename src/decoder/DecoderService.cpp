@@ -33,9 +33,12 @@ constexpr int MaxSurfaceSide = 16384;
 
 }  // namespace
 
-bool SendDecoderAnswer(int socket, const TDecoderAnswer& answer, const TSealedMemory& pixels) {
+bool SendDecoderAnswer(int socket, const TDecoderAnswer& answer, const TSealedMemory& pixels,
+                       const std::vector<TSealedMemory>& rowFiles) {
   if (answer.BitmapCount == 0) return SendRecord(socket, &answer, sizeof answer);
-  return SendRecord(socket, &answer, sizeof answer, {pixels.Descriptor()});
+  std::vector<int> descriptors{pixels.Descriptor()};
+  for (const TSealedMemory& rows : rowFiles) descriptors.push_back(rows.Descriptor());
+  return SendRecord(socket, &answer, sizeof answer, descriptors);
 }
 
 namespace {
@@ -50,8 +53,8 @@ void SetFailure(TDecoderAnswer& answer, const char* kind, const std::string& mes
 class TJob {
  public:
   TJob(const TDecoderRequest& request, const TSealedMemory::TView& picture, TDecoderAnswer& answer,
-       TSealedMemory& pixels)
-      : request_(request), picture_(picture), answer_(answer), pixels_(pixels) {}
+       TSealedMemory& pixels, std::vector<TSealedMemory>& rowFiles)
+      : request_(request), picture_(picture), answer_(answer), pixels_(pixels), rowFiles_(rowFiles) {}
 
   void Run() {
     TMemoryStream stream(picture_.Data(), picture_.Size());
@@ -102,7 +105,7 @@ class TJob {
   }
 
  private:
-  void Put(const TDib& dib) { answer_.Bitmaps[answer_.BitmapCount++] = PutDib(dib, pixels_); }
+  void Put(const TDib& dib) { answer_.Bitmaps[answer_.BitmapCount++] = PutDib(dib, pixels_, rowFiles_); }
 
   void DecodeJpeg(TStream& stream) {
     SetJPEGDefaultPixelFormat(request_.PixelFormat == 1 ? TJPEGPixelFormat::jf8Bit : TJPEGPixelFormat::jf24Bit);
@@ -135,6 +138,7 @@ class TJob {
   const TSealedMemory::TView& picture_;
   TDecoderAnswer& answer_;
   TSealedMemory& pixels_;
+  std::vector<TSealedMemory>& rowFiles_;
 };
 
 }  // namespace
@@ -142,12 +146,13 @@ class TJob {
 int ServeDecoderJob(int socket, const TDecoderRequest& request, const TSealedMemory& picture) {
   TDecoderAnswer answer;
   TSealedMemory pixels;
+  std::vector<TSealedMemory> rowFiles;
   try {
     // A decoder that cannot be confined reads nothing: the window shows why.
     Confine(DecoderConfinement(request.Job, picture.Size()));
     pixels = TSealedMemory::Create("velmora-pixels");
     const TSealedMemory::TView view = picture.Map();
-    TJob(request, view, answer, pixels).Run();
+    TJob(request, view, answer, pixels, rowFiles).Run();
   } catch (const EOSError& e) {
     SetFailure(answer, e.ClassName(), e.Message(), e.ErrorCode);
   } catch (const Exception& e) {
@@ -166,7 +171,7 @@ int ServeDecoderJob(int socket, const TDecoderRequest& request, const TSealedMem
       return 1;
     }
   }
-  if (!SendDecoderAnswer(socket, answer, pixels)) return 1;
+  if (!SendDecoderAnswer(socket, answer, pixels, rowFiles)) return 1;
   // The window lets go of the decoder once it has taken the answer: until
   // then it can still look at it.
   char end;
@@ -181,8 +186,10 @@ TConfinement DecoderConfinement(TDecoderJob job, std::size_t pictureBytes) {
 
 namespace {
 
-// A server with nothing to do ends; the window starts another for its next picture.
-constexpr long long IdleMilliseconds = 10000;
+// A server with nothing to do ends; the window starts another for its next
+// picture. Long enough for a user to choose a picture in the dialog that
+// started it.
+constexpr long long IdleMilliseconds = 30000;
 
 // Runs the decoder until it has ended, and says so; a window that goes takes
 // its decoder with it. False when the window is gone.

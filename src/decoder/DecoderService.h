@@ -4,6 +4,7 @@
 // reads a byte of the picture, does the job with the program's own readers
 // and players, answers once and ends.
 #include <cstddef>
+#include <vector>
 
 #include "platform/apart/DecoderProtocol.h"
 #include "platform/apart/SealedMemory.h"
@@ -16,8 +17,10 @@ namespace vcl {
 // processor limits.
 TConfinement DecoderConfinement(TDecoderJob job, std::size_t pictureBytes);
 
-// The answer, with the pixels' memory when it names bitmaps.
-bool SendDecoderAnswer(int socket, const TDecoderAnswer& answer, const TSealedMemory& pixels);
+// The answer, with the pixels' memory when it names bitmaps, and the memory
+// files of the rows it names apart, in their order.
+bool SendDecoderAnswer(int socket, const TDecoderAnswer& answer, const TSealedMemory& pixels,
+                       const std::vector<TSealedMemory>& rowFiles = {});
 
 // One decoder's work in a child of the server: confines itself for the job
 // before it reads a byte, does the job, answers on `socket`, and returns

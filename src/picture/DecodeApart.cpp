@@ -16,7 +16,7 @@ TDecoderReply DecodeApart(const TSealedMemory& picture, TDecoderRequest request)
 
 TDib TakeAnswerBitmap(const TDecoderReply& reply, unsigned index) {
   TDib dib;
-  if (index >= reply.Answer.BitmapCount || !TakeDib(reply.Answer.Bitmaps[index], reply.Pixels, dib))
+  if (index >= reply.Answer.BitmapCount || !TakeDib(reply.Answer.Bitmaps[index], reply.Pixels, reply.Rows, dib))
     throw EInvalidGraphic("The picture decoder gave an answer that is not valid");
   return dib;
 }

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "decoder/DecoderService.h"
 
@@ -27,8 +29,9 @@ namespace {
 int Socket = -1;
 constexpr const char* FontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-int Answer(TDecoderAnswer answer, const TSealedMemory& pixels = TSealedMemory()) {
-  return SendDecoderAnswer(Socket, answer, pixels) ? 0 : 1;
+int Answer(TDecoderAnswer answer, const TSealedMemory& pixels = TSealedMemory(),
+           const std::vector<TSealedMemory>& rowFiles = {}) {
+  return SendDecoderAnswer(Socket, answer, pixels, rowFiles) ? 0 : 1;
 }
 
 // What a try came to, as the failure's message.
@@ -49,14 +52,23 @@ TSealedMemory SealedBytes(std::size_t size) {
   return memory;
 }
 
-// An answer that names one 100 x 100 32-bit bitmap.
-TDecoderAnswer WithBitmap() {
+// An answer that names one 100 x 100 32-bit bitmap, its rows in the
+// answer's memory or in the memory file `rowsApart` (from 1).
+TDecoderAnswer WithBitmap(std::uint32_t rowsApart = 0) {
   TDecoderAnswer answer;
   answer.BitmapCount = 1;
   answer.Bitmaps[0].Width = 100;
   answer.Bitmaps[0].Height = 100;
   answer.Bitmaps[0].BitsPerPixel = 32;
+  answer.Bitmaps[0].RowsApart = rowsApart;
   return answer;
+}
+
+// Answers with the rows of WithBitmap(rowsApart) in `rows`.
+int AnswerRowsApart(std::uint32_t rowsApart, TSealedMemory rows) {
+  std::vector<TSealedMemory> rowFiles;
+  rowFiles.push_back(std::move(rows));
+  return Answer(WithBitmap(rowsApart), SealedBytes(0), rowFiles);
 }
 
 }  // namespace
@@ -124,6 +136,16 @@ int Misbehave(int socket, const TDecoderRequest& request, const TSealedMemory& p
     return ::write(Socket, word, sizeof word) > 0 ? 0 : 1;
   }
   if (mode == "good") return Answer(WithBitmap(), SealedBytes(100 * 100 * 4));
+  // The rows in a memory file of their own.
+  if (mode == "rows-good") return AnswerRowsApart(1, SealedBytes(100 * 100 * 4));
+  if (mode == "rows-short") return AnswerRowsApart(1, SealedBytes(100 * 100 * 4 - 1));
+  if (mode == "rows-missing") return AnswerRowsApart(2, SealedBytes(100 * 100 * 4));
+  if (mode == "rows-unsealed") {
+    TSealedMemory unsealed = TSealedMemory::Create("rogue");
+    const std::string bytes(100 * 100 * 4, '\0');
+    unsealed.Append(bytes.data(), bytes.size());
+    return AnswerRowsApart(1, std::move(unsealed));
+  }
   return 4;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BmpWriter.h"
 #include "picture/Bitmap.h"
 #include "picture/DecodeApart.h"
 #include "picture/Icon.h"
@@ -140,8 +142,55 @@ TEST_F(DecoderTest, ADecoderThatDiesOrLiesEndsTheJobWithAClearMessage) {
       {"unterminated", invalid},
       {"short", invalid},
       {"good", "answered"},
+      {"rows-good", "answered"},
+      {"rows-short", invalid},
+      {"rows-missing", invalid},
+      {"rows-unsealed", invalid},
   };
   for (const auto& [mode, expected] : cases) EXPECT_EQ(Outcome(mode.c_str(), TDecoderJob::ReadBitmap), expected) << mode;
+}
+
+// The open dialog on pictures starts the server ahead, without waiting for
+// it: the next job is served by it, and nothing is left waiting to be reaped
+// either way. A program that reads its pictures itself starts nothing.
+TEST_F(DecoderTest, AServerStartedAheadServesTheNextPicture) {
+  const std::string corpus = std::string(VELMORA_SOURCE_DIR) + "/fuzz/corpus/";
+  auto load = [&] {
+    vcl::TBitmap bitmap;
+    vcl::TFileStream stream(corpus + "bitmap/bits24.bmp");
+    bitmap.LoadFromStream(stream);
+    return bitmap.Width() > 0 && bitmap.Height() > 0;
+  };
+  vcl::SetPicturesDecodedApart(false);
+  vcl::PrepareDecoders();
+  EXPECT_TRUE(NoChildren()) << "started a server while pictures are read here";
+  vcl::SetPicturesDecodedApart(true);
+
+  // Settled once the dialog closed, then a picture.
+  vcl::SetDecoderFileName(VELMORA_DECODER);  // no server running
+  vcl::PrepareDecoders();
+  vcl::SettleDecoders();
+  EXPECT_TRUE(NoChildren());
+  EXPECT_TRUE(load());
+  // A picture chosen before the server's first process had gone.
+  vcl::SetDecoderFileName(VELMORA_DECODER);
+  vcl::PrepareDecoders();
+  EXPECT_TRUE(load());
+  EXPECT_TRUE(NoChildren());
+  // A server that cannot start is the job's error, not the dialog's.
+  vcl::SetDecoderFileName("/nonexistent/velmora-decoder");
+  vcl::PrepareDecoders();
+  vcl::SettleDecoders();
+  EXPECT_THROW(load(), vcl::EInvalidGraphic);
+  EXPECT_TRUE(NoChildren());
+}
+
+TEST(DecoderPatterns, NameThePicturesTheDecodersRead) {
+  const std::pair<const char*, bool> cases[] = {
+      {"*.bmp", true},         {"*.JPG", true},  {"*.jpeg", true}, {"*.ico", true}, {"*.emf;*.wmf", true},
+      {"*.txt;*.EMF", true},   {"*.txt", false}, {"*.*", false},   {"", false},     {"*.bmpx", false},
+  };
+  for (const auto& [patterns, expected] : cases) EXPECT_EQ(vcl::PatternsNamePictures(patterns), expected) << patterns;
 }
 
 TEST_F(DecoderTest, ADecoderThatCannotBeStartedIsAClearError) {
@@ -198,6 +247,77 @@ TEST_F(DecoderTest, EveryJobRunsInAConfinedChild) {
     EXPECT_NE(seen.find("Seccomp_filters:\t2;"), std::string::npos) << static_cast<int>(job) << ": " << seen;
     EXPECT_NE(seen.find("Name:\tvelmora-decoder;"), std::string::npos) << seen;
   }
+}
+
+// The decoder's big bitmaps reach the window as memory files of their own,
+// mapped, not copied: the same rows and colour table as a bitmap read here, a
+// mapping of the decoder's memory while the bitmap lives, and rows the window
+// may still write (its own copy of the pages written). While the program
+// keeps spare memory, the mapping goes only when the spares go back.
+TEST_F(DecoderTest, ABigBitmapIsTakenAsTheDecoderWroteIt) {
+  auto mappedFromDecoders = [] {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int count = 0;
+    while (std::getline(maps, line)) count += line.find("memfd:velmora-rows") != std::string::npos;
+    return count;
+  };
+  struct TCase {
+    int Width, Height, BitCount;
+  };
+  // Rows of 1 MiB and more: 24 bits, and 8 bits with a colour table.
+  for (const TCase& c : {TCase{700, 600, 24}, TCase{1200, 1000, 8}}) {
+    bmptest::TBmpFile file;
+    file.Width = c.Width;
+    file.Height = c.Height;
+    file.BitCount = static_cast<std::uint16_t>(c.BitCount);
+    if (c.BitCount == 8)
+      for (std::uint32_t i = 0; i < 256; ++i) file.Palette.push_back(i * 0x010203u);
+    const std::size_t rowBytes = (static_cast<std::size_t>(c.Width) * c.BitCount / 8 + 3) / 4 * 4;
+    for (std::size_t i = 0; i < rowBytes * c.Height; ++i) file.Pixels.push_back(static_cast<std::uint8_t>(i * 7 + i / 4099));
+    const std::vector<std::uint8_t> bytes = file.Bytes();
+    auto load = [&](vcl::TBitmap& bitmap, bool apart) {
+      vcl::SetPicturesDecodedApart(apart);
+      vcl::TMemoryStream stream(bytes.data(), bytes.size());
+      bitmap.LoadFromStream(stream);
+    };
+    vcl::TBitmap here, apart;
+    load(here, false);
+    const int before = mappedFromDecoders();
+    load(apart, true);
+    EXPECT_EQ(mappedFromDecoders(), before + 1) << c.BitCount << " bits: the rows were not mapped";
+    const vcl::TDib& expected = here.Dib();
+    vcl::TDib& taken = apart.Dib();
+    ASSERT_EQ(taken.Width(), c.Width);
+    ASSERT_EQ(taken.Height(), c.Height);
+    ASSERT_EQ(taken.BitsPerPixel(), c.BitCount);
+    ASSERT_EQ(taken.Palette.size(), expected.Palette.size());
+    for (std::size_t i = 0; i < expected.Palette.size(); ++i)
+      EXPECT_EQ(std::memcmp(&taken.Palette[i], &expected.Palette[i], 4), 0) << "colour " << i;
+    EXPECT_EQ(std::memcmp(taken.ScanLine(0), expected.ScanLine(0), expected.ImageBytes()), 0) << c.BitCount;
+    std::memset(taken.ScanLine(c.Height - 1), 0x5A, taken.RowBytes());
+    EXPECT_EQ(taken.ScanLine(c.Height - 1)[c.Width / 2], 0x5A);
+    apart.SetDib(vcl::TDib());
+    EXPECT_EQ(mappedFromDecoders(), before) << c.BitCount << " bits: the mapping outlived its bitmap";
+  }
+  // The same with spares kept, as in the window.
+  vcl::SetPicturesDecodedApart(true);
+  vcl::TBigBuffer::KeepSpares(true);
+  {
+    vcl::TBitmap apart;
+    bmptest::TBmpFile file;
+    file.Width = 1000;
+    file.Height = 400;
+    file.Pixels.assign(3000 * 400, 0x42);
+    const std::vector<std::uint8_t> bytes = file.Bytes();
+    vcl::TMemoryStream stream(bytes.data(), bytes.size());
+    apart.LoadFromStream(stream);
+    ASSERT_EQ(apart.Dib().ScanLine(399)[2999], 0x42);
+  }
+  EXPECT_EQ(mappedFromDecoders(), 1) << "the mapping went with its bitmap, not with the spares";
+  vcl::TBigBuffer::ReleaseSpares();
+  EXPECT_EQ(mappedFromDecoders(), 0) << "the mapping outlived the spares";
+  vcl::TBigBuffer::KeepSpares(false);
 }
 
 // Every picture of the fuzzers' seeds, drawn after loading it here and after

@@ -1,5 +1,6 @@
 #include "platform/apart/DecoderProcess.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -46,7 +47,9 @@ class TDecoderServer {
   int Control() const { return control_.Get(); }
   bool Running() const { return control_.Valid(); }
 
-  void Start() {
+  // Starts a server; unless `ahead`, waits until its first process has
+  // handed it on (Settle), raising what went wrong.
+  void Start(bool ahead = false) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
       Fail(std::string("could not be started: ") + std::strerror(errno));
@@ -77,12 +80,24 @@ class TDecoderServer {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) Fail("could not be started (" + program + "): " + std::strerror(result));
-    // The program hands the server on to a child of its own and ends at once.
-    int status = 0;
-    while (::waitpid(first, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("could not be started (" + program + ")");
     control_ = std::move(ours);
+    first_ = first;
+    program_ = program;
+    if (!ahead) Settle();
+  }
+
+  // The program hands the server on to a child of its own and ends at once:
+  // reaps it, and drops the server and raises when it failed.
+  void Settle() {
+    if (first_ <= 0) return;
+    int status = 0;
+    while (::waitpid(first_, &status, 0) < 0 && errno == EINTR) {
+    }
+    first_ = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      Drop();
+      Fail("could not be started (" + program_ + ")");
+    }
   }
 
   // A server that went (ended when idle, died) or that broke the protocol.
@@ -90,6 +105,8 @@ class TDecoderServer {
 
  private:
   TDescriptor control_;
+  pid_t first_ = 0;  // the server's first process, until reaped
+  std::string program_;
 };
 
 TDecoderServer g_server;
@@ -119,7 +136,8 @@ class TDecoderChild {
     }
     TDecoderReply reply;
     std::vector<TDescriptor> received;
-    const TReceived outcome = ReceiveRecord(job_.Get(), &reply.Answer, sizeof reply.Answer, received, 1);
+    const TReceived outcome =
+        ReceiveRecord(job_.Get(), &reply.Answer, sizeof reply.Answer, received, 1 + MaxAnswerBitmaps);
     if (outcome == TReceived::Ended) FailEnded();
     if (outcome != TReceived::Record) FailAnswer();
     const TDecoderAnswer& answer = reply.Answer;
@@ -127,8 +145,15 @@ class TDecoderChild {
         std::memchr(answer.FailureClass, 0, sizeof answer.FailureClass) == nullptr ||
         std::memchr(answer.FailureMessage, 0, sizeof answer.FailureMessage) == nullptr)
       FailAnswer();
-    if (answer.BitmapCount > 0 && (received.empty() || !TSealedMemory::Adopt(received[0].Release(), reply.Pixels)))
-      FailAnswer();
+    if (answer.BitmapCount == 0 ? !received.empty() : received.empty()) FailAnswer();
+    for (std::size_t i = 0; i < received.size(); ++i) {
+      TSealedMemory memory;
+      if (!TSealedMemory::Adopt(received[i].Release(), memory)) FailAnswer();
+      if (i == 0)
+        reply.Pixels = std::move(memory);
+      else
+        reply.Rows.push_back(std::move(memory));
+    }
     return reply;
   }
 
@@ -196,6 +221,7 @@ std::unique_ptr<TDecoderChild> StartDecoder(const TDecoderRequest& request, cons
                                             long long deadline) {
   for (int attempt = 0;; ++attempt) {
     if (!g_server.Running()) g_server.Start();
+    g_server.Settle();
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
       Fail(std::string("could not be started: ") + std::strerror(errno));
@@ -234,8 +260,43 @@ std::string DecoderFileName() {
   return beside;
 }
 
+void PrepareDecoders() {
+  if (!g_apart || g_server.Running()) return;
+  try {
+    g_server.Start(true);
+  } catch (const Exception&) {
+    // The job that needs the server starts it again, and reports.
+  }
+}
+
+void SettleDecoders() {
+  try {
+    g_server.Settle();
+  } catch (const Exception&) {
+    // Dropped: the job that needs a server starts one, and reports.
+  }
+}
+
+bool PatternsNamePictures(const std::string& patterns) {
+  static const char* const endings[] = {".bmp", ".dib", ".jpg", ".jpeg", ".jpe", ".jfif", ".ico", ".emf", ".wmf"};
+  std::size_t from = 0;
+  while (from <= patterns.size()) {
+    std::size_t to = patterns.find(';', from);
+    if (to == std::string::npos) to = patterns.size();
+    std::string pattern = patterns.substr(from, to - from);
+    for (char& c : pattern) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* ending : endings) {
+      const std::size_t length = std::strlen(ending);
+      if (pattern.size() >= length && pattern.compare(pattern.size() - length, length, ending) == 0) return true;
+    }
+    from = to + 1;
+  }
+  return false;
+}
+
 void SetDecoderFileName(std::string fileName) {
   // Another program: the server of the one before is let go.
+  SettleDecoders();
   g_server.Drop();
   g_decoderFileName = std::move(fileName);
 }

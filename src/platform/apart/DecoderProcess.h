@@ -5,6 +5,7 @@
 // No decoder runs until a picture needs one, and none is left behind.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/apart/DecoderProtocol.h"
 #include "platform/apart/SealedMemory.h"
@@ -23,6 +24,18 @@ void SetPicturesDecodedApart(bool apart);
 std::string DecoderFileName();
 void SetDecoderFileName(std::string fileName);
 
+// Starts the decoder server ahead of a picture, without waiting for it, when
+// pictures are decoded apart and none runs: the open dialog calls this as it
+// opens on pictures, so that the server has set itself up by the time one is
+// chosen. A server that cannot start is reported by the job that needs it.
+void PrepareDecoders();
+// Reaps the server's first process (gone once it has handed the server on)
+// that PrepareDecoders started; the dialog calls this once it has closed, so
+// that no ended process of the program is left waiting.
+void SettleDecoders();
+// Whether a filter's patterns ("*.bmp;*.jpg") name a file the decoders read.
+bool PatternsNamePictures(const std::string& patterns);
+
 // How long the window waits for a decoder: longer than it may compute.
 inline constexpr unsigned DecoderWaitSeconds = PictureReaderSeconds + 15;
 
@@ -37,6 +50,7 @@ void SetDecoderWaitSeconds(unsigned seconds);
 struct TDecoderReply {
   TDecoderAnswer Answer;
   TSealedMemory Pixels;  // the bitmaps' memory, when the answer has bitmaps
+  std::vector<TSealedMemory> Rows;  // the memory files of big bitmaps' rows
 };
 
 // Runs one job in a fresh decoder. A decoder that cannot be started, dies,

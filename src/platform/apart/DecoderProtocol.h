@@ -5,7 +5,8 @@
 // server's word that a decoder was started for it (its process, as a
 // descriptor the window can signal and watch) and, later, how it ended. The
 // decoder answers once on the job's socket: plain numbers and, in sealed
-// memory of its own, the pixels of up to two bitmaps. All are fixed records
+// memory of its own, the pixels of up to two bitmaps (a big bitmap's rows in
+// a memory file of their own). All are fixed records
 // of this program's own build; the window checks every field before it uses one.
 #include <cstdint>
 
@@ -51,13 +52,17 @@ struct TDecoderControl {
   std::int32_t Status = 0;  // Ended: as waitpid gives it
 };
 
-// Where a bitmap lies in the answer's memory: its colour table (4 bytes an
-// entry) at Offset, then its rows, top row first, each padded to 4 bytes.
+// Where a bitmap lies: its colour table (4 bytes an entry) at Offset of the
+// answer's memory, then its rows, top row first, each padded to 4 bytes; or,
+// when RowsApart is k > 0, the rows at the start of the k-th memory file
+// sent after the answer's memory (a big bitmap's rows, as the decoder wrote
+// them).
 struct TDibShape {
   std::int32_t Width = 0, Height = 0, BitsPerPixel = 0;
   std::uint32_t PaletteCount = 0;
   std::uint32_t RedMask = 0, GreenMask = 0, BlueMask = 0, AlphaMask = 0;
   std::uint32_t HasAlpha = 0;
+  std::uint32_t RowsApart = 0;
   std::uint64_t Offset = 0;
 };
 

@@ -28,7 +28,7 @@ void TDescriptor::Reset() {
   fd_ = -1;
 }
 
-bool SendRecord(int socket, const void* record, std::size_t size, std::initializer_list<int> descriptors) {
+bool SendRecord(int socket, const void* record, std::size_t size, const std::vector<int>& descriptors) {
   iovec part{const_cast<void*>(record), size};
   alignas(cmsghdr) char control[CMSG_SPACE(MaxDescriptors * sizeof(int))] = {};
   msghdr message{};
@@ -42,7 +42,7 @@ bool SendRecord(int socket, const void* record, std::size_t size, std::initializ
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
     header->cmsg_len = CMSG_LEN(count * sizeof(int));
-    std::memcpy(CMSG_DATA(header), descriptors.begin(), count * sizeof(int));
+    std::memcpy(CMSG_DATA(header), descriptors.data(), count * sizeof(int));
   }
   ssize_t n;
   do n = ::sendmsg(socket, &message, MSG_NOSIGNAL);

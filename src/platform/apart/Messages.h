@@ -3,7 +3,6 @@
 // socket of sequenced packets: how the window, the decoder server and the
 // decoders talk.
 #include <cstddef>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -36,7 +35,7 @@ class TDescriptor {
 };
 
 // Sends the record and the descriptors; false when the other end is gone.
-bool SendRecord(int socket, const void* record, std::size_t size, std::initializer_list<int> descriptors = {});
+bool SendRecord(int socket, const void* record, std::size_t size, const std::vector<int>& descriptors = {});
 
 enum class TReceived {
   Record,     // exactly `size` bytes, at most the descriptors allowed

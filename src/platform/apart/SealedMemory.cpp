@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <new>
 #include <utility>
-
-#include "platform/memory/PageReadier.h"
 
 namespace vcl {
 
@@ -17,9 +17,8 @@ namespace {
 
 constexpr int AllSeals = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
-// A bigger picture is backed ahead of the read by the other processor, as
-// the text loads' buffers are.
-constexpr std::size_t ReadyFrom = std::size_t{8} << 20;
+// The reads of a picture's bytes, each written on into the memory file.
+constexpr std::size_t ReadPiece = std::size_t{4} << 20;
 
 int MakeMemoryFile(const char* name) {
   const int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -57,25 +56,19 @@ TSealedMemory TSealedMemory::Create(const char* name) {
 
 TSealedMemory TSealedMemory::ReadRest(TStream& stream) {
   TSealedMemory memory = Create("velmora-picture");
-  const std::size_t left = stream.BytesLeft();
-  std::size_t got = 0;
-  if (left > 0) {
-    if (::ftruncate(memory.fd_, static_cast<off_t>(left)) != 0) throw std::bad_alloc();
-    void* at = ::mmap(nullptr, left, PROT_READ | PROT_WRITE, MAP_SHARED, memory.fd_, 0);
-    if (at == MAP_FAILED) throw std::bad_alloc();
-    struct TUnmap {
-      void* At;
-      std::size_t Size;
-      ~TUnmap() { ::munmap(At, Size); }
-    } unmap{at, left};
-    // One read into the memory, as the file is read for every kind.
-    TPageReadier readier;
-    if (left >= ReadyFrom && TPageReadier::Worthwhile()) readier.Ready(static_cast<char*>(at), left);
-    got = stream.ReadUpTo(at, left);
-    readier.Stop();
+  std::size_t left = stream.BytesLeft();
+  // Read in large pieces through one small buffer and written into the file:
+  // a memory file's pages cost the system several times as much written
+  // through a mapping, and the buffer stays in the processor's cache.
+  const std::size_t pieceSize = std::min(left, ReadPiece);
+  const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[pieceSize]);
+  while (left > 0) {
+    const std::size_t asked = std::min(left, pieceSize);
+    const std::size_t got = stream.ReadUpTo(piece.get(), asked);
+    memory.Append(piece.get(), got);
+    if (got < asked) break;  // the file ended early: keep what it had
+    left -= got;
   }
-  if (got != left && ::ftruncate(memory.fd_, static_cast<off_t>(got)) != 0) throw std::bad_alloc();
-  memory.size_ = got;
   memory.Seal();
   return memory;
 }

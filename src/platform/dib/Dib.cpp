@@ -30,7 +30,21 @@ std::size_t TDib::RowBytesFor(int width, int bitsPerPixel) {
   return static_cast<std::size_t>(((bits + 31) / 32) * 4);
 }
 
-TDib::TDib(int width, int height, int bitsPerPixel) {
+TDib::TDib(int width, int height, int bitsPerPixel, TBigBuffer bits) : TDib(width, height, bitsPerPixel, Adopt{}) {
+  if (bits.Size() < ImageBytes()) throw EInvalidGraphic("Bitmap image is not valid");
+  bits_ = std::move(bits);
+}
+
+TDib::TDib(int width, int height, int bitsPerPixel) : TDib(width, height, bitsPerPixel, Adopt{}) {
+  const std::size_t total = ImageBytes();
+  try {
+    bits_ = TBigBuffer::Allocate(total);
+  } catch (const std::bad_alloc&) {
+    RaiseLastOSError(ERROR_NOT_ENOUGH_MEMORY);  // the system's answer to a bitmap it cannot make
+  }
+}
+
+TDib::TDib(int width, int height, int bitsPerPixel, Adopt) {
   switch (bitsPerPixel) {
     case 1: case 4: case 8: case 16: case 24: case 32: break;
     default: throw EInvalidGraphic("Bitmap image is not valid");
@@ -39,11 +53,6 @@ TDib::TDib(int width, int height, int bitsPerPixel) {
   std::size_t rowBytes = RowBytesFor(width, bitsPerPixel);
   std::uint64_t total = static_cast<std::uint64_t>(rowBytes) * static_cast<std::uint64_t>(height);
   if (total > MaxPixelBytes) RaiseLastOSError(ERROR_NOT_ENOUGH_MEMORY);
-  try {
-    bits_ = TBigBuffer::Allocate(static_cast<std::size_t>(total));
-  } catch (const std::bad_alloc&) {
-    RaiseLastOSError(ERROR_NOT_ENOUGH_MEMORY);  // the system's answer to a bitmap it cannot make
-  }
   width_ = width;
   height_ = height;
   bpp_ = bitsPerPixel;

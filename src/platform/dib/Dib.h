@@ -19,6 +19,9 @@ class TDib {
   // give, raises EOSError "System Error.  Code: 8." with the system's text;
   // a negative size or another depth raises EInvalidGraphic "Bitmap image is not valid".
   TDib(int width, int height, int bitsPerPixel);
+  // A bitmap whose rows are `bits`, colour table and masks to be set by the
+  // caller; raises as above, and EInvalidGraphic when `bits` is too short.
+  TDib(int width, int height, int bitsPerPixel, TBigBuffer bits);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -52,6 +55,10 @@ class TDib {
   static constexpr std::uint64_t MaxPixelBytes = std::uint64_t{1} << 31;
 
  private:
+  // The size, depth and masks checked and set; no rows yet.
+  struct Adopt {};
+  TDib(int width, int height, int bitsPerPixel, Adopt);
+
   std::uint32_t PixelAt(const std::uint8_t* row, int x) const;
   // A 16- or 32-bit pixel through the channel masks.
   std::uint32_t Masked(std::uint32_t pixel) const;

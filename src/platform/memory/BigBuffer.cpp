@@ -20,6 +20,11 @@ namespace {
 constexpr std::size_t RoundDown(std::size_t n, std::size_t unit) { return n / unit * unit; }
 constexpr std::size_t RoundUp(std::size_t n, std::size_t unit) { return RoundDown(n + unit - 1, unit); }
 
+std::size_t SmallPage() {
+  static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
 }  // namespace
 
 TBigBuffer TBigBuffer::Reserve(std::size_t capacity, TNewBytes newBytes) {
@@ -60,6 +65,18 @@ TBigBuffer TBigBuffer::Allocate(std::size_t size) {
   return buffer;
 }
 
+TBigBuffer TBigBuffer::MapMemoryFile(int fd, std::size_t size) {
+  TBigBuffer buffer;
+  if (size == 0) return buffer;
+  void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  if (at == MAP_FAILED) throw std::bad_alloc();
+  buffer.data_ = static_cast<char*>(at);
+  buffer.size_ = buffer.capacity_ = size;
+  buffer.mapped_ = RoundUp(size, SmallPage());
+  buffer.ofFile_ = true;
+  return buffer;
+}
+
 TBigBuffer::~TBigBuffer() { Release(); }
 
 TBigBuffer::TBigBuffer(TBigBuffer&& other) noexcept
@@ -69,7 +86,8 @@ TBigBuffer::TBigBuffer(TBigBuffer&& other) noexcept
       mapped_(std::exchange(other.mapped_, 0)),
       usableFrom_(std::exchange(other.usableFrom_, 0)),
       usableTo_(std::exchange(other.usableTo_, 0)),
-      newBytes_(other.newBytes_) {}
+      newBytes_(other.newBytes_),
+      ofFile_(std::exchange(other.ofFile_, false)) {}
 
 TBigBuffer& TBigBuffer::operator=(TBigBuffer&& other) noexcept {
   if (this != &other) {
@@ -81,13 +99,17 @@ TBigBuffer& TBigBuffer::operator=(TBigBuffer&& other) noexcept {
     usableFrom_ = std::exchange(other.usableFrom_, 0);
     usableTo_ = std::exchange(other.usableTo_, 0);
     newBytes_ = other.newBytes_;
+    ofFile_ = std::exchange(other.ofFile_, false);
   }
   return *this;
 }
 
 void TBigBuffer::Release() noexcept {
   if (!data_) return;
-  if (!Mapped()) {
+  if (OfFile()) {
+    // A file's pages are the file's: never spares, but let go when they are.
+    if (!spare_pages::Retire(data_, mapped_)) ::munmap(data_, mapped_);
+  } else if (!Mapped()) {
     std::free(data_);
   } else if (spare_pages::Kept()) {
     // The pages that hold memory stay as spares; the rest goes, address
@@ -141,7 +163,7 @@ void TBigBuffer::MakeUsable(std::size_t from, std::size_t to, spare_pages::TFrom
 void TBigBuffer::Commit(std::size_t from, std::size_t to) {
   if (from >= to) return;
   if (to > capacity_) throw std::bad_alloc();
-  if (!Mapped()) return;  // a heap block is usable whole
+  if (!Mapped() || OfFile()) return;  // a heap block and a file's mapping are usable whole
   from = RoundDown(from, LargePage);
   to = RoundUp(to, LargePage);
   if (usableFrom_ == usableTo_) usableFrom_ = usableTo_ = from;
@@ -158,7 +180,7 @@ void TBigBuffer::Commit(std::size_t from, std::size_t to) {
 
 void TBigBuffer::Resize(std::size_t size) {
   if (size > capacity_) throw std::bad_alloc();
-  if (Mapped()) {
+  if (Mapped() && !OfFile()) {
     const std::size_t keep = RoundUp(size, LargePage);
     if (keep > usableTo_ || (keep > 0 && usableFrom_ > 0)) {
       Commit(0, size);

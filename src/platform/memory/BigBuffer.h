@@ -45,12 +45,18 @@ class TBigBuffer {
   static TBigBuffer Reserve(std::size_t capacity, TNewBytes newBytes = TNewBytes::Zero);
   // `size` usable bytes, all zero.
   static TBigBuffer Allocate(std::size_t size);
+  // The first `size` bytes of a memory file sealed by another process,
+  // mapped copy-on-write: taking them copies nothing, and what this process
+  // writes stays its own. The caller checked that the file holds them.
+  // Raises std::bad_alloc when they cannot be mapped.
+  static TBigBuffer MapMemoryFile(int fd, std::size_t size);
 
   // Whether the memory of mapped buffers that go is kept as spares (off
   // until asked for; turning it off gives the spares back). `whenKept` runs
   // each time a buffer's memory becomes spares.
   static void KeepSpares(bool keep, std::function<void()> whenKept = {});
-  // Gives every spare page back to the system.
+  // Gives every spare page back to the system, and unmaps the memory files
+  // let go of meanwhile.
   static void ReleaseSpares();
   // The bytes held as spares now, and made usable from spares since the start.
   static std::size_t SpareBytes();
@@ -79,6 +85,7 @@ class TBigBuffer {
 
  private:
   bool Mapped() const { return mapped_ != 0; }
+  bool OfFile() const { return ofFile_; }
   void Release() noexcept;
   // Makes [from, to) of the mapping usable, spare pages first, from the end
   // nearest to what the owner writes next.
@@ -97,6 +104,8 @@ class TBigBuffer {
   std::size_t usableFrom_ = 0;
   std::size_t usableTo_ = 0;
   TNewBytes newBytes_ = TNewBytes::Zero;
+  // A memory file's mapping: all of it usable, and never spares.
+  bool ofFile_ = false;
 };
 
 }  // namespace vcl

@@ -23,6 +23,7 @@ struct TSpan {
 std::mutex g_lock;
 bool g_keep = false;
 std::vector<TSpan> g_spans;
+std::vector<TSpan> g_retired;
 std::size_t g_placed = 0;
 std::function<void()> g_whenKept;
 
@@ -41,6 +42,8 @@ std::size_t Move(char* from, std::size_t size, char* to) {
 void ReleaseLocked() {
   for (const TSpan& span : g_spans) ::munmap(span.At, span.Size);
   g_spans.clear();
+  for (const TSpan& span : g_retired) ::munmap(span.At, span.Size);
+  g_retired.clear();
 }
 
 }  // namespace
@@ -57,17 +60,26 @@ bool Kept() {
   return g_keep;
 }
 
-bool Donate(char* at, std::size_t size) {
+namespace {
+
+// Keeps the span in `list` while spares are kept, and tells their owner.
+bool KeepSpan(std::vector<TSpan>& list, char* at, std::size_t size) {
   std::function<void()> whenKept;
   {
     std::lock_guard lock(g_lock);
     if (!g_keep || size == 0) return false;
-    g_spans.push_back({at, size});
+    list.push_back({at, size});
     whenKept = g_whenKept;
   }
   if (whenKept) whenKept();
   return true;
 }
+
+}  // namespace
+
+bool Donate(char* at, std::size_t size) { return KeepSpan(g_spans, at, size); }
+
+bool Retire(char* at, std::size_t size) { return KeepSpan(g_retired, at, size); }
 
 std::size_t Place(char* at, std::size_t size, TFrom from, bool zero) {
   std::lock_guard lock(g_lock);

@@ -19,6 +19,12 @@ bool Kept();
 // kept: the caller unmaps them.
 bool Donate(char* at, std::size_t size);
 
+// Takes the mapping [at, at + size) of a memory file, to be unmapped when
+// the spares go back rather than now: the last mapping of a memory file frees
+// the file's memory as it goes, a cost the load that lets a picture go should
+// not wait for. False when spares are not kept: the caller unmaps it.
+bool Retire(char* at, std::size_t size);
+
 // Where spares go in a range when they do not fill it: next to what its
 // owner writes first.
 enum class TFrom {

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 
+#include "platform/apart/DecoderProcess.h"
 #include "platform/qt/FocusHold.h"
 #include "platform/qt/WindowActivation.h"
 #include "platform/vcl/Dialogs.h"
@@ -180,7 +181,13 @@ bool TOpenDialog::Execute() {
   QPointer<QWidget> active = QApplication::activeWindow();
   if (!active) active = parent;
   HoldFocus(active);
+  // A dialog on pictures has the decoders set themselves up while the user
+  // chooses one: the picture is not kept waiting for them.
+  bool onPictures = false;
+  for (const TFilterPair& pair : pairs) onPictures = onPictures || PatternsNamePictures(pair.Patterns);
+  if (onPictures) PrepareDecoders();
   bool confirmed = dialog.exec() == QDialog::Accepted;
+  if (onPictures) SettleDecoders();
   ActivateAgain(active);
   GiveFocusBackAfterCommand();
   if (!confirmed || dialog.selectedFiles().isEmpty()) return false;
