@@ -80,6 +80,17 @@ namespace {
 // that ends the thumbnailer with 1 too.
 std::vector<std::uint8_t> DrawConfined(int side, const std::string& input) {
   TSealedMemory png = TSealedMemory::Create("velmora-thumbnail");
+  // A thumbnail is a true-colour picture, whatever the screen.
+  RegisterJPEGKind(24);
+  // Only a metafile draws text: for the other kinds the font library is
+  // never read, nor may the child read its folders. A name of no kind keeps
+  // them, for the child to say what is wrong with it.
+  TGraphicClass kind = nullptr;
+  try {
+    kind = TPicture::KindOfFile(input);
+  } catch (const Exception&) {
+  }
+  const bool drawsText = kind == nullptr || kind == &TMetafile::Class;
   std::fflush(stderr);
   const pid_t child = ::fork();
   if (child < 0) RaiseLastOSError(ErrnoToSystemCode(errno));
@@ -89,11 +100,10 @@ std::vector<std::uint8_t> DrawConfined(int side, const std::string& input) {
     ::_exit(RunWithoutDisplay([&] {
       TTimeLimit limit(ThumbnailSeconds,
                        ProgramName() + ": Picture not drawn within " + std::to_string(ThumbnailSeconds) + " seconds");
-      // A thumbnail is a true-colour picture, whatever the screen.
-      RegisterJPEGKind(24);
       std::unique_ptr<TGraphic> picture = TPicture::KindOfFile(input)->Create();
       TFileStream stream(input);
-      Confine(PictureReaderConfinement(static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)), true));
+      Confine(
+          PictureReaderConfinement(static_cast<std::size_t>(std::max<std::int64_t>(stream.Size(), 0)), drawsText));
       picture->LoadFromStream(stream);
       const std::vector<std::uint8_t> bytes = DrawThumbnail(*picture, side)->PngBytes();
       png.Append(bytes.data(), bytes.size());
@@ -101,7 +111,7 @@ std::vector<std::uint8_t> DrawConfined(int side, const std::string& input) {
       // timer, Qt), as the calls for that are not among what it may make.
       ::_exit(0);
       return 0;
-    }));
+    }, drawsText));
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {

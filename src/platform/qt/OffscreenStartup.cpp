@@ -58,7 +58,7 @@ void PrepareEnvironment() {
 
 void ExitWithMessage(const std::string& message) { Fail(message); }
 
-int RunWithoutDisplay(const std::function<int()>& job) {
+int RunWithoutDisplay(const std::function<int()>& job, bool drawsText) {
   std::string exe = ProgramFileName();
   g_program = exe.substr(exe.find_last_of('/') + 1);
   std::setlocale(LC_ALL, "");
@@ -77,7 +77,7 @@ int RunWithoutDisplay(const std::function<int()>& job) {
   int argc = 1;
   char* argv[] = {exe.data(), nullptr};
   QGuiApplication qtApplication(argc, argv);
-  QFontDatabase::families();
+  if (drawsText) QFontDatabase::families();
   if (savedError >= 0) {
     ::dup2(savedError, STDERR_FILENO);
     ::close(savedError);

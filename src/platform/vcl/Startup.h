@@ -19,8 +19,9 @@ int RunProgram(const std::function<void()>& initialize, const std::function<void
 // the program's name. Runs `job` and returns its exit code. Standard error
 // carries nothing but the program's own line: an error out of `job` prints
 // "<program>: <message>" and ends with 1; what Qt and the font library would
-// say on their own is dropped.
-int RunWithoutDisplay(const std::function<int()>& job);
+// say on their own is dropped. The font library is read before `job` runs,
+// unless `drawsText` says the job draws no text: then fonts are never read.
+int RunWithoutDisplay(const std::function<int()>& job, bool drawsText = true);
 
 // Prints "<program>: <message>" as one line on standard error and ends the
 // process with exit code 1, as RunWithoutDisplay does for an error; usable
