@@ -166,10 +166,17 @@ TEST_F(DecoderTest, AServerStartedAheadServesTheNextPicture) {
   EXPECT_TRUE(NoChildren()) << "started a server while pictures are read here";
   vcl::SetPicturesDecodedApart(true);
 
-  // Settled once the dialog closed, then a picture.
+  // Settled while the dialog is open, as soon as the first process ended,
+  // then a picture.
   vcl::SetDecoderFileName(VELMORA_DECODER);  // no server running
   vcl::PrepareDecoders();
-  vcl::SettleDecoders();
+  while (!vcl::SettleDecoders(true)) ::usleep(10000);
+  EXPECT_TRUE(NoChildren());
+  EXPECT_TRUE(load());
+  // Settled once the dialog closed.
+  vcl::SetDecoderFileName(VELMORA_DECODER);
+  vcl::PrepareDecoders();
+  EXPECT_TRUE(vcl::SettleDecoders());
   EXPECT_TRUE(NoChildren());
   EXPECT_TRUE(load());
   // A picture chosen before the server's first process had gone.

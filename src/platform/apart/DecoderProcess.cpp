@@ -87,17 +87,21 @@ class TDecoderServer {
   }
 
   // The program hands the server on to a child of its own and ends at once:
-  // reaps it, and drops the server and raises when it failed.
-  void Settle() {
-    if (first_ <= 0) return;
+  // reaps it (unless `ifEnded` and it has not ended yet: false), and drops
+  // the server and raises when it failed.
+  bool Settle(bool ifEnded = false) {
+    if (first_ <= 0) return true;
     int status = 0;
-    while (::waitpid(first_, &status, 0) < 0 && errno == EINTR) {
+    pid_t reaped;
+    while ((reaped = ::waitpid(first_, &status, ifEnded ? WNOHANG : 0)) < 0 && errno == EINTR) {
     }
+    if (reaped == 0) return false;
     first_ = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       Drop();
       Fail("could not be started (" + program_ + ")");
     }
+    return true;
   }
 
   // A server that went (ended when idle, died) or that broke the protocol.
@@ -269,11 +273,11 @@ void PrepareDecoders() {
   }
 }
 
-void SettleDecoders() {
+bool SettleDecoders(bool ifEnded) {
   try {
-    g_server.Settle();
+    return g_server.Settle(ifEnded);
   } catch (const Exception&) {
-    // Dropped: the job that needs a server starts one, and reports.
+    return true;  // dropped: the job that needs a server starts one, and reports
   }
 }
 

@@ -30,9 +30,11 @@ void SetDecoderFileName(std::string fileName);
 // chosen. A server that cannot start is reported by the job that needs it.
 void PrepareDecoders();
 // Reaps the server's first process (gone once it has handed the server on)
-// that PrepareDecoders started; the dialog calls this once it has closed, so
-// that no ended process of the program is left waiting.
-void SettleDecoders();
+// that PrepareDecoders started, waiting for it to end unless `ifEnded`; true
+// once there is none left to reap. The dialog asks while it is open, and
+// again once it has closed, so that no ended process of the program is left
+// waiting.
+bool SettleDecoders(bool ifEnded = false);
 // Whether a filter's patterns ("*.bmp;*.jpg") name a file the decoders read.
 bool PatternsNamePictures(const std::string& patterns);
 

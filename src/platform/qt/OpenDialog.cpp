@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 
 #include "platform/apart/DecoderProcess.h"
 #include "platform/qt/FocusHold.h"
@@ -185,7 +186,16 @@ bool TOpenDialog::Execute() {
   // chooses one: the picture is not kept waiting for them.
   bool onPictures = false;
   for (const TFilterPair& pair : pairs) onPictures = onPictures || PatternsNamePictures(pair.Patterns);
-  if (onPictures) PrepareDecoders();
+  if (onPictures) {
+    PrepareDecoders();
+    // Its first process ends within moments of the start: reaped then, not
+    // left as a zombie while the user chooses.
+    auto* settle = new QTimer(&dialog);
+    QObject::connect(settle, &QTimer::timeout, settle, [settle] {
+      if (SettleDecoders(true)) settle->stop();
+    });
+    settle->start(50);
+  }
   bool confirmed = dialog.exec() == QDialog::Accepted;
   if (onPictures) SettleDecoders();
   ActivateAgain(active);
