@@ -1,6 +1,5 @@
 #include "platform/apart/DecoderProcess.h"
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,6 +15,7 @@
 
 #include "platform/apart/Messages.h"
 #include "platform/system/Exceptions.h"
+#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Startup.h"
 
 extern char** environ;
@@ -282,19 +282,10 @@ bool SettleDecoders(bool ifEnded) {
 }
 
 bool PatternsNamePictures(const std::string& patterns) {
-  static const char* const endings[] = {".bmp", ".dib", ".jpg", ".jpeg", ".jpe", ".jfif", ".ico", ".emf", ".wmf"};
-  std::size_t from = 0;
-  while (from <= patterns.size()) {
-    std::size_t to = patterns.find(';', from);
-    if (to == std::string::npos) to = patterns.size();
-    std::string pattern = patterns.substr(from, to - from);
-    for (char& c : pattern) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* ending : endings) {
-      const std::size_t length = std::strlen(ending);
-      if (pattern.size() >= length && pattern.compare(pattern.size() - length, length, ending) == 0) return true;
-    }
-    from = to + 1;
-  }
+  // Patterns that match any name ("*.*") offer every file, not pictures.
+  if (MatchesFilterPatterns("file.none", patterns)) return false;
+  for (const char* name : {"a.bmp", "a.dib", "a.jpg", "a.jpeg", "a.jpe", "a.jfif", "a.ico", "a.emf", "a.wmf"})
+    if (MatchesFilterPatterns(name, patterns)) return true;
   return false;
 }
 

@@ -133,7 +133,7 @@ std::vector<TBigBuffer::TPageRun> TBigBuffer::ResidentRuns(std::size_t from, std
   // A large page counts when its first small page holds memory: one written
   // at all was backed as a whole where large pages are given, and a page
   // never written would only be fresh memory again.
-  static const auto small = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t small = SmallPage();
   std::vector<unsigned char> resident((to - from + small - 1) / small);
   if (::mincore(data_ + from, to - from, resident.data()) != 0) return runs;
   for (std::size_t page = from; page < to; page += LargePage) {
